@@ -1,0 +1,23 @@
+# The README's two commands: `make run` and `make test`. Both install what is
+# missing first, so a fresh Debian 12 machine needs nothing else.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build run test bench
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/Vellmark.app/Contents/MacOS/Vellmark
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@scripts/deps.sh --bench
+	@bench/run.sh $(BUILD_DIR)

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs only what is missing: Debian packages with apt-get, then the page
+# libraries from the committed npm lockfile.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcurl4-openssl-dev
+  libpcre2-dev nlohmann-json3-dev libgtest-dev
+  nodejs npm python3
+  xvfb xauth xdotool x11-utils webkit2gtk-driver icnsutils
+)
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(chromium imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  # Tools that came from elsewhere (node from nodesource, say) count as present.
+  if [ "$status" != "install ok installed" ] && ! { [ "$p" = nodejs ] && command -v node >/dev/null; } \
+     && ! { [ "$p" = npm ] && command -v npm >/dev/null; } \
+     && ! { [ "$p" = python3 ] && command -v python3 >/dev/null; }; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ -f package-lock.json ]; then
+  stamp=node_modules/.package-lock.json
+  if [ ! -f "$stamp" ] || [ package-lock.json -nt "$stamp" ]; then
+    npm ci --no-audit --no-fund
+  fi
+fi

@@ -1,0 +1,118 @@
+#pragma once
+// The web-view application shell: windows that each host a web view, an
+// embedded asset store served to them, and a page-side API through which
+// asset-store pages call named native commands. Platform types stay inside
+// the backend.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/asset_store.hpp"
+#include "shell/result.hpp"
+
+namespace shell {
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+
+struct WindowDef {
+  std::string label;
+  // A path of the asset store ("index.html") or an absolute web address.
+  std::string url;
+  std::string title;
+  Size inner_size;                // the web view's content, logical pixels
+  std::optional<Point> position;  // top-left of the frame; system default when absent
+  bool resizable = true;
+};
+
+enum class WindowEventKind { CloseRequested, FileDrop };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  std::vector<std::filesystem::path> paths;  // FileDrop only
+};
+
+class App;
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  virtual App& app() = 0;
+  // Held until the first page has committed, then run in request order.
+  virtual Status eval(const std::string& script) = 0;
+  virtual Status set_title(const std::string& title) = 0;
+  virtual Status load(const std::string& url) = 0;
+  virtual void present() = 0;
+  // Asks the window to close; it is gone once the event loop has run.
+  virtual Status close() = 0;
+};
+
+// The answer to one page-side command call: resolved with a JSON value, or
+// rejected with a text.
+struct CommandAnswer {
+  bool resolved = true;
+  nlohmann::json value;  // resolved value
+  std::string rejection;
+
+  static CommandAnswer resolve(nlohmann::json value) { return {true, std::move(value), {}}; }
+  static CommandAnswer reject(std::string text) { return {false, nullptr, std::move(text)}; }
+};
+
+// Called on the main thread for each command call from an asset-store page.
+using CommandHandler =
+    std::function<CommandAnswer(Window& caller, const std::string& name, const nlohmann::json& args)>;
+using WindowEventHandler = std::function<void(Window& window, const WindowEvent& event)>;
+// Runs once after the windows exist, before the event loop.
+using StartupHook = std::function<void(App& app)>;
+
+struct AppDescription {
+  std::string package_name;
+  std::string version;
+  AssetStore assets;
+  std::string content_security_policy;  // sent with every asset-store page; "" for none
+  bool page_api = false;  // the page-side API in asset-store pages
+  // Files that asset-store pages may load through the local-file protocol
+  // besides those the user picks in the open dialog.
+  std::vector<std::filesystem::path> local_files;
+  std::vector<WindowDef> windows;
+};
+
+struct Handlers {
+  CommandHandler on_command;
+  WindowEventHandler on_window_event;
+  StartupHook on_startup;
+};
+
+class App {
+ public:
+  virtual ~App() = default;
+  virtual const AppDescription& description() const = 0;
+  virtual Window* window(const std::string& label) = 0;
+  // Fails when a window with the same label exists.
+  virtual Result<Window*> create_window(const WindowDef& def) = 0;
+  // The maker's resource folder joined with `relative`; the file need not exist.
+  virtual std::optional<std::filesystem::path> resource_path(const std::filesystem::path& relative) const = 0;
+};
+
+// Builds the menu, the windows and calls the start-up hook, then runs the
+// event loop until the last window is gone. An error means the application
+// could not be built.
+Status run(AppDescription description, Handlers handlers);
+
+// Set to "1" to accept WebKitWebDriver sessions.
+inline constexpr const char* automation_variable = "VELLMARK_AUTOMATION";
+
+}  // namespace shell
