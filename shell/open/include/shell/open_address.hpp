@@ -1,0 +1,42 @@
+#pragma once
+// The shell's "open an address" operation: an address must pass the link
+// rule before the opener program hands it to the system's default handler.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/result.hpp"
+
+struct pcre2_real_code_8;
+
+namespace shell {
+
+class LinkOpener {
+ public:
+  // Compiles `pattern` once. `opener_path` is started for every open; a name
+  // without a slash is looked up in PATH.
+  static Result<LinkOpener> compile(std::string pattern, std::string opener_path);
+
+  // True when the rule matches at the start of `address`.
+  bool allows(std::string_view address) const;
+
+  // Tests the address against the rule, then runs the opener with the
+  // address as its only argument and waits for it to end.
+  Status open(const std::string& address) const;
+
+  const std::string& pattern() const { return pattern_; }
+  const std::string& opener_path() const { return opener_path_; }
+
+ private:
+  struct CodeFree {
+    void operator()(pcre2_real_code_8* code) const;
+  };
+
+  LinkOpener(std::string pattern, std::string opener_path, pcre2_real_code_8* rule);
+
+  std::string pattern_;
+  std::string opener_path_;
+  std::unique_ptr<pcre2_real_code_8, CodeFree> rule_;
+};
+
+}  // namespace shell

@@ -1,0 +1,74 @@
+#include "launch.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <system_error>
+
+extern char** environ;
+
+namespace shell {
+namespace {
+
+std::string system_text(int error) { return std::system_category().message(error); }
+
+class FileActions {
+ public:
+  FileActions() : error_(posix_spawn_file_actions_init(&actions_)), initialised_(error_ == 0) {}
+  ~FileActions() {
+    if (initialised_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  void open_null(int fd, int flags) {
+    if (error_ == 0) error_ = posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0);
+  }
+  int error() const { return error_; }
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  int error_;
+  bool initialised_;
+};
+
+}  // namespace
+
+Result<int> run_and_wait(const std::string& program, const std::string& argument) {
+  FileActions actions;
+  actions.open_null(STDIN_FILENO, O_RDONLY);
+  actions.open_null(STDOUT_FILENO, O_WRONLY);
+  actions.open_null(STDERR_FILENO, O_WRONLY);
+  if (actions.error() != 0) return Error{system_text(actions.error())};
+
+  std::string arg0 = program;
+  std::string arg1 = argument;
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  pid_t pid = 0;
+  // posix_spawnp reports a failed exec as its own result, so a program that
+  // cannot be started is told apart from one that fails.
+  const int spawn_error = posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv, environ);
+  if (spawn_error != 0) return Error{system_text(spawn_error)};
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return Error{system_text(errno)};
+  }
+  return status;
+}
+
+std::string describe_wait_status(int status) {
+  if (WIFEXITED(status)) return "exit status: " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) {
+    std::string text = "signal: " + std::to_string(WTERMSIG(status));
+    if (WCOREDUMP(status)) text += " (core dumped)";
+    return text;
+  }
+  return "wait status: " + std::to_string(status);
+}
+
+}  // namespace shell
