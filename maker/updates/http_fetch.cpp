@@ -1,0 +1,160 @@
+#include "maker/updates/http_fetch.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+namespace vellmark::updates {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct EasyFree {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiFree {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// Keeps the easy handle inside the multi handle for as long as it lives.
+class Attachment {
+ public:
+  Attachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
+    attached_ = curl_multi_add_handle(multi, easy) == CURLM_OK;
+  }
+  ~Attachment() {
+    if (attached_) curl_multi_remove_handle(multi_, easy_);
+  }
+  Attachment(const Attachment&) = delete;
+  Attachment& operator=(const Attachment&) = delete;
+  bool attached() const { return attached_; }
+
+ private:
+  CURLM* multi_;
+  CURL* easy_;
+  bool attached_;
+};
+
+// The two time limits: one until the headers of the response that ends the
+// redirect chain, a second from then until the body is complete.
+struct Transfer {
+  Clock::time_point response_deadline;
+  std::chrono::milliseconds body_limit;
+  std::optional<Clock::time_point> body_deadline;
+  long status = 0;
+  bool location_seen = false;
+  std::string body;
+
+  Clock::time_point deadline() const { return body_deadline.value_or(response_deadline); }
+};
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (starts_with_ci(line, "HTTP/")) {
+    // A new response begins (after a redirect or an interim 1xx).
+    const std::size_t space = line.find(' ');
+    transfer.status = space == std::string_view::npos ? 0 : std::strtol(line.data() + space + 1, nullptr, 10);
+    transfer.location_seen = false;
+  } else if (starts_with_ci(line, "Location:")) {
+    transfer.location_seen = true;
+  } else if (line == "\r\n" || line == "\n") {
+    const bool interim = transfer.status / 100 == 1;
+    const bool redirect = transfer.status / 100 == 3 && transfer.location_seen;
+    if (!interim && !redirect) transfer.body_deadline = Clock::now() + transfer.body_limit;
+  }
+  return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<Transfer*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+shell::Result<std::string> fetch_body(const FetchRequest& request) {
+  global_init();
+  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+  if (!easy || !multi) return shell::Error{"cannot create the HTTP client"};
+
+  Transfer transfer;
+  transfer.response_deadline = Clock::now() + request.response_limit;
+  transfer.body_limit = request.body_limit;
+
+  // "Accept: */*" and nothing else of our own; curl adds no User-Agent
+  // unless one is set.
+  std::unique_ptr<curl_slist, ListFree> headers(curl_slist_append(nullptr, "Accept: */*"));
+  if (!headers) return shell::Error{"cannot create the HTTP client"};
+
+  CURL* e = easy.get();
+  bool set = curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_MAXREDIRS, request.max_redirects) == CURLE_OK;
+  // A redirect never leaves TLS.
+  set = set && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+  if (!request.ca_file.empty()) set = set && curl_easy_setopt(e, CURLOPT_CAINFO, request.ca_file.c_str()) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+  if (!set) return shell::Error{"cannot create the HTTP client"};
+
+  Attachment attachment(multi.get(), e);
+  if (!attachment.attached()) return shell::Error{"cannot create the HTTP client"};
+
+  // Our own loop rather than curl_easy_perform, so that each wait ends
+  // exactly at the limit that applies at that moment.
+  for (;;) {
+    int running = 0;
+    if (const CURLMcode code = curl_multi_perform(multi.get(), &running); code != CURLM_OK) {
+      return shell::Error{curl_multi_strerror(code)};
+    }
+    if (running == 0) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer.deadline() - Clock::now());
+    if (left.count() <= 0) {
+      return shell::Error{transfer.body_deadline ? "the body was not read in time" : "no response in time"};
+    }
+    const int wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
+    if (const CURLMcode code = curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr); code != CURLM_OK) {
+      return shell::Error{curl_multi_strerror(code)};
+    }
+  }
+
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
+      if (message->data.result != CURLE_OK) return shell::Error{curl_easy_strerror(message->data.result)};
+      return std::move(transfer.body);
+    }
+  }
+  return shell::Error{"the transfer ended without a result"};
+}
+
+}  // namespace vellmark::updates

@@ -1,0 +1,32 @@
+#pragma once
+// `check_for_updates`: fetch the update manifest, remember its download
+// address in UPDATE_URL, and tell whether it announces a newer version.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "maker/settings.hpp"
+
+namespace vellmark::updates {
+
+struct UpdateCheck {
+  std::string manifest_url;
+  std::string ca_file;  // empty: the system's trusted certificates
+  std::chrono::milliseconds response_limit{30'000};
+  std::chrono::milliseconds body_limit{30'000};
+  std::string program_version;
+};
+
+// The manifest address and program version fixed at build time, 30-second
+// limits, the system's certificates.
+UpdateCheck default_update_check();
+
+// True exactly when `manifest_version` is valid and greater than
+// `program_version` (which must be valid too).
+bool announces_newer(std::string_view manifest_version, std::string_view program_version);
+
+// Every failure answers false. A usable manifest replaces `update_url`'s
+// text, also when its version is invalid or not newer.
+bool check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url = maker::update_url());
+
+}  // namespace vellmark::updates
