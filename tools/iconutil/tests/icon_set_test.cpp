@@ -1,0 +1,41 @@
+#include "tools/iconutil/icon_set.hpp"
+
+#include <gtest/gtest.h>
+
+#include "png_fixture.hpp"
+#include "scratch_dir.hpp"
+
+namespace vellmark::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(IconSet, IcnsPathIsTheFoldersSibling) {
+    const struct {
+        fs::path folder;
+        fs::path expected;
+    } cases[] = {
+        {"x/icon.iconset", "x/icon.icns"},
+        {"x/icon.iconset/", "x/icon.icns"},
+        {"/a/My App.app/Contents/Resources/icon.iconset", "/a/My App.app/Contents/Resources/icon.icns"},
+        {"plain", "plain.icns"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(icns_path_for(c.folder), c.expected) << c.folder;
+}
+
+TEST(IconSet, ReadsTenImagesSmallestFirst) {
+    testing::ScratchDir dir;
+    for (const IconSlot& slot : icon_slots) {
+        testing::write_bytes(dir.path() / slot.file_name, testing::rgba_png(slot.pixels, slot.pixels));
+    }
+    const IconSetImages images = read_icon_set(dir.path());
+    ASSERT_EQ(images.error, "");
+    std::vector<std::string> types;
+    for (const IcnsElement& element : images.elements) types.push_back(element.type);
+    EXPECT_EQ(types, (std::vector<std::string>{"icp4", "ic11", "icp5", "ic12", "ic07", "ic13",
+                                               "ic08", "ic14", "ic09", "ic10"}));
+    EXPECT_EQ(images.elements.back().data, testing::rgba_png(1024, 1024));
+}
+
+}  // namespace
+}  // namespace vellmark::tools

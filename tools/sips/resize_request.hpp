@@ -1,0 +1,28 @@
+#pragma once
+// The command line `sips -z H W SRC --out DST`, read into plain data.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellmark::tools {
+
+struct ResizeRequest {
+    int height = 0;
+    int width = 0;
+    std::string source;
+    std::string target;
+};
+
+struct ParsedResize {
+    std::optional<ResizeRequest> request;  // set on success
+    std::string error;
+};
+
+// `args` are the arguments after the program name. Sizes are decimal
+// integers from 1 up to max_resize_pixels.
+ParsedResize parse_resize_args(const std::vector<std::string>& args);
+
+// A side longer than this is surely a typo, and would ask for gigabytes.
+inline constexpr int max_resize_pixels = 16384;
+
+}  // namespace vellmark::tools

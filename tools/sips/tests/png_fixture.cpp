@@ -1,0 +1,125 @@
+#include "png_fixture.hpp"
+
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace vellmark::tools::testing {
+namespace {
+
+void append_be32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+void append_le(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+void append_chunk(std::string& out, std::string_view type, std::string_view data) {
+    append_be32(out, static_cast<std::uint32_t>(data.size()));
+    std::string body(type);
+    body += data;
+    out += body;
+    append_be32(out, static_cast<std::uint32_t>(
+                         crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+std::size_t channels(PngColorType type) {
+    switch (type) {
+        case png_grey: return 1;
+        case png_rgb: return 3;
+        case png_palette: return 1;
+        case png_grey_alpha: return 2;
+        case png_rgba: return 4;
+    }
+    return 1;
+}
+
+std::size_t row_bytes(const PngSpec& spec) {
+    return (spec.width * channels(spec.color_type) * spec.bit_depth + 7) / 8;
+}
+
+}  // namespace
+
+std::string encode_png(const PngSpec& spec) {
+    const std::size_t stride = row_bytes(spec);
+    if (spec.pixels.size() != stride * spec.height) throw std::invalid_argument("pixel size");
+    std::string raw;
+    raw.reserve((stride + 1) * spec.height);
+    for (std::uint32_t y = 0; y < spec.height; ++y) {
+        raw.push_back('\0');  // filter type None
+        raw.append(spec.pixels, y * stride, stride);
+    }
+    uLongf packed_size = compressBound(raw.size());
+    std::string packed(packed_size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 1) != Z_OK) {
+        throw std::runtime_error("zlib");
+    }
+    packed.resize(packed_size);
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    append_be32(header, spec.width);
+    append_be32(header, spec.height);
+    header += {static_cast<char>(spec.bit_depth), static_cast<char>(spec.color_type), 0, 0, 0};
+    append_chunk(png, "IHDR", header);
+    if (!spec.palette.empty()) append_chunk(png, "PLTE", spec.palette);
+    append_chunk(png, "IDAT", packed);
+    append_chunk(png, "IEND", "");
+    return png;
+}
+
+std::string solid_png(PngSpec spec, std::string_view pixel_or_row) {
+    const std::size_t stride = row_bytes(spec);
+    const bool whole_row = spec.bit_depth < 8;
+    std::string row;
+    if (whole_row) {
+        row = pixel_or_row;
+    } else {
+        while (row.size() < stride) row += pixel_or_row;
+    }
+    if (row.size() != stride) throw std::invalid_argument("row size");
+    spec.pixels.clear();
+    for (std::uint32_t y = 0; y < spec.height; ++y) spec.pixels += row;
+    return encode_png(spec);
+}
+
+std::string rgba_png(std::uint32_t width, std::uint32_t height) {
+    return solid_png({width, height, 8, png_rgba, {}, {}}, std::string("\x40\x80\xc0\xff", 4));
+}
+
+std::string bmp_bytes() {
+    std::string bmp = "BM";
+    append_le(bmp, 14 + 40 + 4, 4);  // file size
+    append_le(bmp, 0, 4);
+    append_le(bmp, 14 + 40, 4);  // pixel data offset
+    append_le(bmp, 40, 4);       // BITMAPINFOHEADER
+    append_le(bmp, 1, 4);        // width
+    append_le(bmp, 1, 4);        // height
+    append_le(bmp, 1, 2);        // planes
+    append_le(bmp, 24, 2);       // bits per pixel
+    append_le(bmp, 0, 4);        // no compression
+    append_le(bmp, 4, 4);        // image size
+    append_le(bmp, 2835, 4);
+    append_le(bmp, 2835, 4);
+    append_le(bmp, 0, 4);
+    append_le(bmp, 0, 4);
+    bmp += std::string("\x00\x00\xff\x00", 4);  // one red pixel, row padded to 4
+    return bmp;
+}
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace vellmark::tools::testing

@@ -1,0 +1,43 @@
+#pragma once
+// PNG files built byte by byte, so tests can cover colour types and bit
+// depths no ordinary encoder would pick for them.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vellmark::tools::testing {
+
+enum PngColorType : std::uint8_t {
+    png_grey = 0,
+    png_rgb = 2,
+    png_palette = 3,
+    png_grey_alpha = 4,
+    png_rgba = 6,
+};
+
+struct PngSpec {
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    std::uint8_t bit_depth = 8;
+    PngColorType color_type = png_rgba;
+    std::string pixels;   // packed rows, no filter bytes
+    std::string palette;  // PLTE contents for palette images
+};
+
+std::string encode_png(const PngSpec& spec);
+
+// One pixel value repeated over the whole image; `pixel` is one pixel's
+// bytes at the spec's depth (for sub-byte depths, one row's bytes).
+std::string solid_png(PngSpec spec, std::string_view pixel_or_row);
+
+// A plain opaque RGBA image of the given size.
+std::string rgba_png(std::uint32_t width, std::uint32_t height);
+
+// A one-pixel uncompressed BMP: a real image, but not a PNG.
+std::string bmp_bytes();
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+std::string read_bytes(const std::filesystem::path& path);
+
+}  // namespace vellmark::tools::testing
