@@ -112,6 +112,11 @@ class App {
 // could not be built.
 Status run(AppDescription description, Handlers handlers);
 
+// The local-file protocol: pages of the asset store load files the user
+// picked through addresses of this scheme and origin.
+inline constexpr const char* local_file_scheme = "vellmark-file";
+inline constexpr const char* local_file_origin = "vellmark-file://localhost";
+
 // Set to "1" to accept WebKitWebDriver sessions.
 inline constexpr const char* automation_variable = "VELLMARK_AUTOMATION";
 

@@ -1,0 +1,44 @@
+#include "preview.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "web_address.hpp"
+
+namespace vellmark::maker {
+
+shell::Result<std::string> open_preview_window(shell::App& app, const std::string& name, const std::string& url) {
+  auto address = normalise_web_address(url);
+  if (!address) return shell::Error{address.error()};
+  const std::string answer = "Preview window: " + url + "," + name;
+
+  // One preview at a time: a second Preview shows the new site in it.
+  if (shell::Window* open = app.window("preview")) {
+    open->set_title(name);
+    open->load(*address);
+    open->present();
+    return answer;
+  }
+  shell::WindowDef def;
+  def.label = "preview";
+  def.url = *address;
+  def.title = name;
+  def.inner_size = {640.0, 480.0};
+  def.position = shell::Point{100.0, 100.0};
+  def.resizable = true;
+  auto created = app.create_window(def);
+  if (!created) return shell::Error{created.error()};
+  return answer;
+}
+
+void on_window_event(shell::Window& window, const shell::WindowEvent& event) {
+  if (event.kind != shell::WindowEventKind::CloseRequested || window.label() != "main") return;
+  if (shell::Window* preview = window.app().window("preview")) {
+    if (auto closed = preview->close(); !closed) {
+      std::cerr << "Failed to close preview window: " << closed.error() << std::endl;
+      std::exit(101);
+    }
+  }
+}
+
+}  // namespace vellmark::maker

@@ -1,0 +1,94 @@
+#include "maker/command_table.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nlohmann::json;
+using vellmark::maker::CommandTable;
+
+struct NoWindow : shell::Window {
+  std::string name = "main";
+  const std::string& label() const override { return name; }
+  shell::App& app() override { throw std::logic_error("no app in this test"); }
+  shell::Status eval(const std::string&) override { return {}; }
+  shell::Status set_title(const std::string&) override { return {}; }
+  shell::Status load(const std::string&) override { return {}; }
+  void present() override {}
+  shell::Status close() override { return {}; }
+};
+
+class CommandBridge : public ::testing::Test {
+ protected:
+  std::vector<std::string> calls;
+  CommandTable table{
+      {"create_app",
+       {{"name", "url", "icon"},
+        [this](shell::Window&, const std::vector<std::string>& a) {
+          calls.push_back("create_app(" + a[0] + "|" + a[1] + "|" + a[2] + ")");
+          return json(true);
+        }}},
+      {"check_for_updates",
+       {{},
+        [this](shell::Window&, const std::vector<std::string>&) {
+          calls.push_back("check_for_updates()");
+          return json(false);
+        }}},
+      {"open_web_link",
+       {{"url"},
+        [this](shell::Window&, const std::vector<std::string>& a) {
+          calls.push_back("open_web_link(" + a[0] + ")");
+          return json(nullptr);
+        }}},
+  };
+  NoWindow window;
+};
+
+TEST_F(CommandBridge, AnswersOrRejectsWithTheBridgeTexts) {
+  struct Case {
+    const char* name;
+    json args;
+    bool resolved;
+    json answer_or_text;
+    const char* body_call;  // "" when the body must not run
+  };
+  const std::string app_head = "invalid args `name` for command `create_app`: ";
+  const Case cases[] = {
+      {"create_app", {{"name", "My Site"}, {"url", "https://a.test"}, {"icon", "default"}}, true, true,
+       "create_app(My Site|https://a.test|default)"},
+      // Texts are taken unchanged: no trimming, empty accepted; extra members ignored.
+      {"create_app", {{"name", " x "}, {"url", ""}, {"icon", "Default"}, {"extra", 1}}, true, true,
+       "create_app( x ||Default)"},
+      {"Create_app", json::object(), false, "command Create_app not found", ""},
+      {"open_preview_window", json::object(), false, "command open_preview_window not found", ""},
+      {"create_app", {{"name", "a"}, {"url", "b"}}, false,
+       "invalid args `icon` for command `create_app`: command create_app missing required key icon", ""},
+      {"create_app", json(nullptr), false, app_head + "command create_app missing required key name", ""},
+      {"create_app", json::array({"a", "b", "c"}), false, app_head + "command create_app missing required key name",
+       ""},
+      // The first failing argument decides; later ones are not examined.
+      {"create_app", {{"name", 5}, {"url", 6}}, false, app_head + "invalid type: integer `5`, expected a string", ""},
+      {"create_app", {{"name", -7}}, false, app_head + "invalid type: integer `-7`, expected a string", ""},
+      {"create_app", {{"name", 1.5}}, false, app_head + "invalid type: floating point `1.5`, expected a string", ""},
+      {"create_app", {{"name", true}}, false, app_head + "invalid type: boolean `true`, expected a string", ""},
+      {"create_app", {{"name", json::array()}}, false, app_head + "invalid type: sequence, expected a string", ""},
+      {"create_app", {{"name", json::object()}}, false, app_head + "invalid type: map, expected a string", ""},
+      {"open_web_link", {{"url", nullptr}}, false,
+       "invalid args `url` for command `open_web_link`: invalid type: null, expected a string", ""},
+      // A command without arguments ignores whatever it is sent.
+      {"check_for_updates", {{"x", 1}}, true, false, "check_for_updates()"},
+      {"check_for_updates", json(nullptr), true, false, "check_for_updates()"},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    auto answer = vellmark::maker::dispatch(table, window, c.name, c.args);
+    SCOPED_TRACE(std::string(c.name) + " " + c.args.dump());
+    EXPECT_EQ(answer.resolved, c.resolved);
+    if (c.resolved) EXPECT_EQ(answer.value, c.answer_or_text);
+    else EXPECT_EQ(answer.rejection, c.answer_or_text.get<std::string>());
+    EXPECT_EQ(calls, std::string(c.body_call).empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.body_call});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "web_address.hpp"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <memory>
+
+namespace vellmark::maker {
+
+shell::Result<std::string> normalise_web_address(const std::string& address) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  if (!url) return shell::Error{"out of memory"};
+  // No guessing of a missing scheme: the address must be absolute.
+  CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE);
+  if (code != CURLUE_OK) return shell::Error{std::string(curl_url_strerror(code)) + ": " + address};
+  // Host names are case-insensitive; the normal form is lower case.
+  char* host = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+    std::string lower = host;
+    curl_free(host);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    curl_url_set(url.get(), CURLUPART_HOST, lower.c_str(), 0);
+  }
+  char* text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || !text) {
+    return shell::Error{"cannot form the address " + address};
+  }
+  std::string normalised = text;
+  curl_free(text);
+  return normalised;
+}
+
+}  // namespace vellmark::maker

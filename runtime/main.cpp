@@ -1,0 +1,65 @@
+// VellmarkApp, the runtime inside every generated bundle: shows the site that
+// the bundle's config.json names, in one window.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "common/app_config.hpp"
+#include "config_location.hpp"
+#include "shell/app.hpp"
+#include "shell/process_paths.hpp"
+#include "startup_hook.hpp"
+
+namespace {
+
+[[noreturn]] void stop(const char* message, const std::string& description) {
+  std::cerr << message << ": " << description << std::endl;
+  std::exit(101);
+}
+
+shell::AppDescription runtime_description() {
+  shell::AppDescription description;
+  description.package_name = "VellmarkApp";
+  description.version = "0.0.1";
+  shell::WindowDef main;
+  main.label = "main";
+  main.url = "index.html";
+  main.title = "VellmarkApp";
+  main.inner_size = {1024.0, 768.0};
+  main.resizable = true;
+  description.windows.push_back(main);
+  return description;
+}
+
+}  // namespace
+
+int main() {
+  using namespace vellmark;
+  auto executable = shell::executable_path();
+  if (!executable) stop("Failed to find executable path", "the system did not report it");
+  auto location = runtime::config_location(*executable);
+  if (!location) return 101;
+
+  int fd = open(location->c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    fd = -1;
+    errno = EISDIR;
+  }
+  if (fd < 0) stop("Failed to open config.json", std::strerror(errno));
+  auto config = read_app_config(fd);
+  close(fd);
+  if (!config) stop("Failed to parse config.json", config.error);
+
+  shell::Handlers handlers;
+  handlers.on_startup = runtime::site_startup_hook(std::move(*config.value));
+  auto status = shell::run(runtime_description(), std::move(handlers));
+  if (!status) stop("error running Vellmark App", status.error());
+  return 0;
+}

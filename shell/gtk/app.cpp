@@ -1,0 +1,144 @@
+#include <cstdlib>
+#include <iostream>
+#include <random>
+
+#include "backend.hpp"
+#include "shell/process_paths.hpp"
+
+namespace shell {
+namespace gtk {
+
+namespace {
+
+std::string random_token() {
+  std::random_device device;
+  static const char digits[] = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 32; ++i) token += digits[device() % 16];
+  return token;
+}
+
+std::string canonical_text(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto canonical = std::filesystem::weakly_canonical(path, ec);
+  return (ec ? path : canonical).string();
+}
+
+}  // namespace
+
+GtkApp::GtkApp(AppDescription description, Handlers handlers)
+    : description_(std::move(description)),
+      handlers_(std::move(handlers)),
+      context_(webkit_web_context_new()),
+      bridge_token_(random_token()) {
+  const char* automation = std::getenv(automation_variable);
+  automation_ = automation && std::string(automation) == "1";
+  menus_ = standard_menus(description_.package_name, application_name(description_.package_name));
+  for (const auto& file : description_.local_files) allow_local_file(file);
+}
+
+GtkApp::~GtkApp() {
+  // Windows unregister themselves on destroy; none may outlive the app.
+  while (!windows_.empty()) gtk_widget_destroy(windows_.back()->widget());
+}
+
+Status GtkApp::build() {
+  register_schemes();
+  if (automation_) enable_automation();
+  for (const auto& def : description_.windows) {
+    auto created = create_window(def);
+    if (!created) return Error{created.error()};
+  }
+  if (handlers_.on_startup) handlers_.on_startup(*this);
+  running_ = true;
+  return Status::ok();
+}
+
+Window* GtkApp::window(const std::string& label) {
+  for (auto& window : windows_) {
+    if (window->label() == label) return window.get();
+  }
+  return nullptr;
+}
+
+std::vector<GtkWin*> GtkApp::windows() const {
+  std::vector<GtkWin*> list;
+  for (auto& window : windows_) list.push_back(window.get());
+  return list;
+}
+
+Result<Window*> GtkApp::create_window(const WindowDef& def) {
+  if (window(def.label)) return Error{"a window labelled `" + def.label + "` already exists"};
+  windows_.push_back(std::make_unique<GtkWin>(*this, def));
+  return windows_.back().get();
+}
+
+std::optional<std::filesystem::path> GtkApp::resource_path(const std::filesystem::path& relative) const {
+  auto folder = resource_folder();
+  if (!folder) return std::nullopt;
+  return *folder / relative;
+}
+
+void GtkApp::allow_local_file(const std::filesystem::path& path) { local_files_.insert(canonical_text(path)); }
+
+bool GtkApp::local_file_allowed(const std::filesystem::path& path) const {
+  return local_files_.count(canonical_text(path)) > 0;
+}
+
+void GtkApp::window_destroyed(GtkWin* window) {
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (it->get() == window) {
+      // The GtkWin may be running one of its own handlers: free it later.
+      auto owned = std::move(*it);
+      windows_.erase(it);
+      g_idle_add_full(
+          G_PRIORITY_HIGH_IDLE,
+          [](gpointer data) -> gboolean {
+            delete static_cast<GtkWin*>(data);
+            return G_SOURCE_REMOVE;
+          },
+          owned.release(), nullptr);
+      break;
+    }
+  }
+  if (windows_.empty() && running_) gtk_main_quit();
+}
+
+void GtkApp::quit() {
+  for (auto* window : windows()) gtk_widget_destroy(window->widget());
+}
+
+void GtkApp::enable_automation() {
+  webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+  g_signal_connect(context_.get(), "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                     auto* self = static_cast<GtkApp*>(data);
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, self->description_.package_name.c_str());
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     // A session drives the main window rather than opening its own.
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                                        auto* app = static_cast<GtkApp*>(data);
+                                        auto* main = static_cast<GtkWin*>(app->window("main"));
+                                        if (!main && !app->windows_.empty()) main = app->windows_.front().get();
+                                        return main ? main->web_view() : nullptr;
+                                      }),
+                                      data);
+                   }),
+                   this);
+}
+
+}  // namespace gtk
+
+Status run(AppDescription description, Handlers handlers) {
+  // GTK never sees the command line: arguments change nothing.
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  gtk::GtkApp app(std::move(description), std::move(handlers));
+  if (auto built = app.build(); !built) return built;
+  if (!app.windows().empty()) gtk_main();
+  return Status::ok();
+}
+
+}  // namespace shell

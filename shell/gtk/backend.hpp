@@ -1,0 +1,119 @@
+#pragma once
+// The GTK 3 + WebKitGTK backend: private to shell/.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gobject_ptr.hpp"
+#include "shell/app.hpp"
+#include "shell/menu_model.hpp"
+
+namespace shell::gtk {
+
+inline constexpr const char* asset_scheme = "vellmark";
+inline constexpr const char* asset_origin = "vellmark://localhost";
+
+class GtkApp;
+
+class GtkWin final : public Window {
+ public:
+  GtkWin(GtkApp& app, const WindowDef& def);
+  ~GtkWin() override;
+
+  const std::string& label() const override { return label_; }
+  App& app() override;
+  Status eval(const std::string& script) override;
+  Status set_title(const std::string& title) override;
+  Status load(const std::string& url) override;
+  void present() override;
+  Status close() override;
+
+  GtkWidget* widget() const { return window_; }
+  WebKitWebView* web_view() const { return web_view_; }
+  // True when the view shows a page of the asset store.
+  bool shows_asset_page() const;
+  void run_menu_action(MenuAction action);
+
+ private:
+  static std::string address_for(const std::string& url);
+  GtkWidget* build_menu_bar();
+  void install_page_api();
+  void on_committed();
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint time,
+                                    gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                    gpointer self);
+
+  GtkApp& app_;
+  std::string label_;
+  GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list
+  WebKitWebView* web_view_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> content_manager_;
+  bool committed_ = false;
+  bool closing_ = false;
+  bool fullscreen_ = false;
+  std::vector<std::string> pending_scripts_;
+};
+
+class GtkApp final : public App {
+ public:
+  GtkApp(AppDescription description, Handlers handlers);
+  ~GtkApp() override;
+
+  Status build();
+
+  const AppDescription& description() const override { return description_; }
+  Window* window(const std::string& label) override;
+  Result<Window*> create_window(const WindowDef& def) override;
+  std::optional<std::filesystem::path> resource_path(const std::filesystem::path& relative) const override;
+
+  WebKitWebContext* context() const { return context_.get(); }
+  bool automation() const { return automation_; }
+  const std::string& bridge_token() const { return bridge_token_; }
+  const std::vector<Menu>& menus() const { return menus_; }
+  const Handlers& handlers() const { return handlers_; }
+  std::vector<GtkWin*> windows() const;
+
+  // Local files that asset-store pages may load.
+  void allow_local_file(const std::filesystem::path& path);
+  bool local_file_allowed(const std::filesystem::path& path) const;
+
+  void window_destroyed(GtkWin* window);
+  void quit();
+
+ private:
+  void register_schemes();
+  void enable_automation();
+  static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
+  static void serve_local_file(WebKitURISchemeRequest* request, gpointer self);
+
+  AppDescription description_;
+  Handlers handlers_;
+  GObjectPtr<WebKitWebContext> context_;
+  bool automation_ = false;
+  std::string bridge_token_;
+  std::vector<Menu> menus_;
+  std::set<std::string> local_files_;
+  std::vector<std::unique_ptr<GtkWin>> windows_;
+  bool running_ = false;
+};
+
+// The page-side API script for asset-store pages, bound to this run's token.
+std::string page_api_script(const std::string& token);
+
+// Opens the file dialog for a page's request and answers through `reply`.
+void open_file_dialog(GtkApp& app, GtkWin& window, const nlohmann::json& options, WebKitScriptMessageReply* reply,
+                      JSCContext* context);
+
+}  // namespace shell::gtk

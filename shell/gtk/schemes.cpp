@@ -1,0 +1,106 @@
+// The two custom schemes: the asset store, and the local-file protocol that
+// lets asset-store pages show files the user picked.
+#include <libsoup/soup.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "backend.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+void finish(WebKitURISchemeRequest* request, std::string bytes, const std::string& mime_type, guint status,
+            const std::string& csp) {
+  auto* holder = new std::string(std::move(bytes));
+  GBytes* data = g_bytes_new_with_free_func(
+      holder->data(), holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
+  gint64 size = static_cast<gint64>(g_bytes_get_size(data));
+  g_bytes_unref(data);
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), status, status == 200 ? "OK" : "Not Found");
+  if (!mime_type.empty()) webkit_uri_scheme_response_set_content_type(response.get(), mime_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!csp.empty()) soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void refuse(WebKitURISchemeRequest* request, const std::string& why) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, why.c_str()));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+bool view_shows_asset_page(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri && g_str_has_prefix(uri, (std::string(asset_scheme) + ":").c_str());
+}
+
+}  // namespace
+
+void GtkApp::register_schemes() {
+  auto* security = webkit_web_context_get_security_manager(context_.get());
+  webkit_web_context_register_uri_scheme(context_.get(), asset_scheme, &GtkApp::serve_asset, this, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(security, asset_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, asset_scheme);
+  webkit_web_context_register_uri_scheme(context_.get(), local_file_scheme, &GtkApp::serve_local_file, this,
+                                         nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(security, local_file_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, local_file_scheme);
+}
+
+void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<GtkApp*>(data);
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  std::string path = raw_path && *raw_path ? raw_path : "/";
+  const auto& store = self->description_.assets;
+  auto lookup = store.resolve(path);
+  if (!lookup.entry) {
+    // An empty store: the page shows nothing.
+    finish(request, {}, "text/html", 404, {});
+    return;
+  }
+  if (lookup.fell_back) {
+    std::cerr << "asset " << path << " not found, answering with " << lookup.entry->path << std::endl;
+  }
+  auto bytes = AssetStore::decompress(*lookup.entry);
+  if (!bytes) {
+    refuse(request, "corrupt asset " + std::string(lookup.entry->path));
+    return;
+  }
+  finish(request, std::move(*bytes), std::string(lookup.entry->mime_type), 200,
+         self->description_.content_security_policy);
+}
+
+void GtkApp::serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<GtkApp*>(data);
+  // Only the application's own pages may read files, and only those the user
+  // picked (or that the application named): never any path a page asks for.
+  if (!self->description_.page_api || !view_shows_asset_page(webkit_uri_scheme_request_get_web_view(request))) {
+    refuse(request, "local files are only available to the application's pages");
+    return;
+  }
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  GCharPtr decoded(g_uri_unescape_string(raw_path ? raw_path : "", nullptr));
+  std::filesystem::path path(decoded ? decoded.get() : "");
+  if (!path.is_absolute() || !self->local_file_allowed(path)) {
+    refuse(request, "not an allowed local file: " + path.string());
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    refuse(request, "cannot read " + path.string());
+    return;
+  }
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  gboolean uncertain = FALSE;
+  GCharPtr type(g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(bytes.data()),
+                                     bytes.size(), &uncertain));
+  GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  finish(request, std::move(bytes), mime ? mime.get() : "application/octet-stream", 200, {});
+}
+
+}  // namespace shell::gtk

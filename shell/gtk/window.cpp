@@ -1,0 +1,174 @@
+#include <iostream>
+
+#include "backend.hpp"
+
+namespace shell::gtk {
+
+GtkWin::GtkWin(GtkApp& app, const WindowDef& def) : app_(app), label_(def.label) {
+  content_manager_.reset(webkit_user_content_manager_new());
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                  //
+                                           "web-context", app_.context(),                         //
+                                           "user-content-manager", content_manager_.get(),        //
+                                           "is-controlled-by-automation", app_.automation(),      //
+                                           nullptr));
+  if (app_.description().page_api) install_page_api();
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), def.title.c_str());
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  GtkWidget* menu_bar = build_menu_bar();
+  gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
+
+  // The definition's size is the page's viewport, below the menu bar.
+  int width = static_cast<int>(def.inner_size.width), height = static_cast<int>(def.inner_size.height);
+  if (def.resizable) {
+    int bar_height = 0;
+    gtk_widget_show_all(menu_bar);
+    gtk_widget_get_preferred_height(menu_bar, nullptr, &bar_height);
+    gtk_window_set_default_size(GTK_WINDOW(window_), width, height + bar_height);
+  } else {
+    gtk_widget_set_size_request(GTK_WIDGET(web_view_), width, height);
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  }
+  if (def.position) gtk_window_move(GTK_WINDOW(window_), static_cast<int>(def.position->x), static_cast<int>(def.position->y));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWin::on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWin::on_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWin::on_window_state), this);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWin::on_load_changed), this);
+  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
+  g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWin::on_create), this);
+  g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
+
+  webkit_web_view_load_uri(web_view_, address_for(def.url).c_str());
+  gtk_widget_show_all(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+}
+
+GtkWin::~GtkWin() = default;
+
+App& GtkWin::app() { return app_; }
+
+std::string GtkWin::address_for(const std::string& url) {
+  if (url.find("://") != std::string::npos) return url;
+  std::string path = url;
+  if (path.empty() || path[0] != '/') path = "/" + path;
+  return std::string(asset_origin) + path;
+}
+
+bool GtkWin::shows_asset_page() const {
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  return uri && g_str_has_prefix(uri, (std::string(asset_scheme) + "://").c_str());
+}
+
+Status GtkWin::eval(const std::string& script) {
+  if (closing_) return Error{"the window `" + label_ + "` is closing"};
+  if (!committed_) {
+    pending_scripts_.push_back(script);
+    return Status::ok();
+  }
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return Status::ok();
+}
+
+void GtkWin::on_committed() {
+  if (committed_) return;
+  committed_ = true;
+  auto scripts = std::move(pending_scripts_);
+  for (const auto& script : scripts) eval(script);
+}
+
+Status GtkWin::set_title(const std::string& title) {
+  if (closing_) return Error{"the window `" + label_ + "` is closing"};
+  gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+  return Status::ok();
+}
+
+Status GtkWin::load(const std::string& url) {
+  if (closing_) return Error{"the window `" + label_ + "` is closing"};
+  webkit_web_view_load_uri(web_view_, address_for(url).c_str());
+  return Status::ok();
+}
+
+void GtkWin::present() { gtk_window_present(GTK_WINDOW(window_)); }
+
+Status GtkWin::close() {
+  if (closing_) return Status::ok();
+  closing_ = true;
+  // Destroyed by the event loop, after the caller's handler has returned.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer widget) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(widget));
+        g_object_unref(widget);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(window_), nullptr);
+  return Status::ok();
+}
+
+gboolean GtkWin::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  if (self->app_.handlers().on_window_event) {
+    self->app_.handlers().on_window_event(*self, WindowEvent{WindowEventKind::CloseRequested, {}});
+  }
+  return FALSE;  // the window closes as the user asked
+}
+
+void GtkWin::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  self->closing_ = true;
+  self->app_.window_destroyed(self);
+}
+
+void GtkWin::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWin*>(data)->on_committed();
+}
+
+gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // Requests for new windows open nothing; the page stays.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      // What the view cannot show is never downloaded.
+      if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void GtkWin::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                                   GtkSelectionData* selection, guint, guint time, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  // Take the drop before WebKit can open the file in place of the page.
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  WindowEvent event{WindowEventKind::FileDrop, {}};
+  if (gchar** uris = gtk_selection_data_get_uris(selection)) {
+    for (gchar** uri = uris; *uri; ++uri) {
+      GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
+      if (path) event.paths.emplace_back(path.get());
+    }
+    g_strfreev(uris);
+  }
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  if (!event.paths.empty() && self->app_.handlers().on_window_event) self->app_.handlers().on_window_event(*self, event);
+}
+
+gboolean GtkWin::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  static_cast<GtkWin*>(data)->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+}  // namespace shell::gtk

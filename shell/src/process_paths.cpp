@@ -1,0 +1,44 @@
+#include "shell/process_paths.hpp"
+
+#include <sys/auxv.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> executable_path() {
+  // AT_EXECFN is the path handed to execve: links stay unresolved, as the
+  // program was started.
+  const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (!name || !*name) return std::nullopt;
+  fs::path path(name);
+  if (path.is_absolute()) return path;
+  std::error_code ec;
+  auto cwd = fs::current_path(ec);
+  if (ec) return std::nullopt;
+  return (cwd / path).lexically_normal();
+}
+
+std::optional<fs::path> resource_folder() {
+  // The running image itself, links resolved, so that a link to an installed
+  // maker still finds the bundle's resources.
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.has_parent_path()) return std::nullopt;
+  return exe.parent_path().parent_path() / "Resources";
+}
+
+std::string application_name(const std::string& fallback) {
+  auto exe = executable_path();
+  if (!exe) return fallback;
+  fs::path macos = exe->parent_path(), contents = macos.parent_path(), bundle = contents.parent_path();
+  if (macos.filename() == "MacOS" && contents.filename() == "Contents" && bundle.extension() == ".app") {
+    return bundle.stem().string();
+  }
+  return fallback;
+}
+
+}  // namespace shell

@@ -1,0 +1,255 @@
+"""Drives the real programs as a user would: under Xvfb, through
+WebKitWebDriver, with xdotool/xwininfo for window facts and small local
+sites on 127.0.0.1."""
+
+import contextlib
+import http.server
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+
+BUILD_DIR = os.environ.get("VELLMARK_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+MAKER = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "MacOS", "Vellmark"))
+RESOURCES = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "Resources"))
+RUNTIME_TEMPLATE = os.path.join(RESOURCES, "assets", "VellmarkApp.template")
+
+
+def wait_for(condition, timeout=20.0, interval=0.1, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Xvfb:
+    """A private X display for one test class."""
+
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.home = tempfile.mkdtemp(prefix="vellmark-home-")
+        return self
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.update(DISPLAY=self.display, HOME=self.home, XDG_RUNTIME_DIR=self.home,
+                   NO_AT_BRIDGE="1", GDK_BACKEND="x11", LIBGL_ALWAYS_SOFTWARE="1")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class Program:
+    """A program started directly, its output collected."""
+
+    def __init__(self, argv, env, cwd=None):
+        self.process = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        start_new_session=True)
+
+    def wait(self, timeout=30):
+        out, err = self.process.communicate(timeout=timeout)
+        self.stdout, self.stderr = out.decode(errors="replace"), err.decode(errors="replace")
+        return self.process.returncode
+
+    def kill(self):
+        if self.process.poll() is None:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+
+
+# -- X window facts ---------------------------------------------------------
+
+def windows_named(display, name, pid=None):
+    argv = ["xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"]
+    if pid:
+        argv[2:2] = ["--pid", str(pid)]
+    result = subprocess.run(argv, env={"DISPLAY": display, "PATH": os.environ["PATH"]}, capture_output=True, text=True)
+    return [int(w) for w in result.stdout.split()]
+
+
+def visible_windows(display, pid):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".*"],
+                            env={"DISPLAY": display, "PATH": os.environ["PATH"]}, capture_output=True, text=True)
+    return [int(w) for w in result.stdout.split()]
+
+
+def window_name(display, window):
+    return subprocess.run(["xdotool", "getwindowname", str(window)], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
+                          capture_output=True, text=True).stdout.rstrip("\n")
+
+
+def window_geometry(display, window):
+    """(x, y, width, height) of a top-level window, from xwininfo."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
+                         capture_output=True, text=True).stdout
+    facts = {}
+    for line in out.splitlines():
+        if ":" in line:
+            key, _, value = line.strip().partition(":")
+            facts[key.strip()] = value.strip()
+    return (int(facts["Absolute upper-left X"]), int(facts["Absolute upper-left Y"]), int(facts["Width"]),
+            int(facts["Height"]))
+
+
+def size_hints(display, window):
+    """The window's WM_NORMAL_HINTS as xprop prints them."""
+    return subprocess.run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"],
+                          env={"DISPLAY": display, "PATH": os.environ["PATH"]}, capture_output=True, text=True).stdout
+
+
+def xdotool(display, *args):
+    subprocess.run(["xdotool", *map(str, args)], env={"DISPLAY": display, "PATH": os.environ["PATH"]}, check=True)
+
+
+# -- WebDriver ----------------------------------------------------------------
+
+class WebDriverError(Exception):
+    pass
+
+
+class WebDriver:
+    """A WebKitWebDriver session on a program started with automation on."""
+
+    def __init__(self, xvfb, binary, extra_env=None):
+        self.port = free_port()
+        env = xvfb.env(VELLMARK_AUTOMATION="1", **(extra_env or {}))
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        wait_for(self._ready, what="WebKitWebDriver")
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
+        answer = self._call("POST", "/session", caps, timeout=60)
+        self.session = answer["sessionId"]
+
+    def _ready(self):
+        try:
+            self._call("GET", "/status", timeout=2)
+            return True
+        except (OSError, WebDriverError):
+            return False
+
+    def _call(self, method, path, body=None, timeout=30):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
+                return json.loads(response.read() or b"{}").get("value")
+        except urllib.error.HTTPError as error:
+            raise WebDriverError(error.read().decode(errors="replace")) from None
+
+    def call(self, method, path, body=None, timeout=30):
+        return self._call(method, f"/session/{self.session}{path}", body, timeout)
+
+    def execute(self, script, *args):
+        return self.call("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args):
+        return self.call("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def invoke(self, name, args=None):
+        """window.vellmark.invoke from the page: ("resolved", value) or ("rejected", text)."""
+        return self.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.vellmark.invoke(arguments[0], arguments[1]).then("
+            "  (v) => done(['resolved', v]), (e) => done(['rejected', String(e)]));",
+            name, args)
+
+    def find(self, selector):
+        element = self.call("POST", "/element", {"using": "css selector", "value": selector})
+        return next(iter(element.values()))
+
+    def click(self, selector):
+        self.call("POST", f"/element/{self.find(selector)}/click", {})
+
+    def type(self, selector, text):
+        self.call("POST", f"/element/{self.find(selector)}/value", {"text": text})
+
+    def clear(self, selector):
+        self.call("POST", f"/element/{self.find(selector)}/clear", {})
+
+    def keys(self, *actions):
+        """Key actions: ("down", value) / ("up", value)."""
+        steps = [{"type": "key" + kind.capitalize(), "value": value} for kind, value in actions]
+        self.call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": steps}]})
+        self.call("DELETE", "/actions")
+
+    def wait_ready(self):
+        wait_for(lambda: self.execute("return document.readyState") == "complete", what="page load")
+
+    def handles(self):
+        return self.call("GET", "/window/handles")
+
+    def switch_to(self, handle):
+        self.call("POST", "/window", {"handle": handle})
+
+    def quit(self):
+        with contextlib.suppress(Exception):
+            self._call("DELETE", f"/session/{self.session}", timeout=10)
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(self.driver.pid, signal.SIGTERM)
+        self.driver.wait()
+
+
+# -- Local sites ----------------------------------------------------------------
+
+class LocalSite:
+    """An HTTP server on 127.0.0.1 that answers every path with `page` and
+    records the paths asked for."""
+
+    def __init__(self, page="<html><head><title>Local</title></head><body><h1 id='hello'>Hello</h1></body></html>",
+                 pages=None):
+        self.requests = []
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                site.requests.append(self.path)
+                body = (pages or {}).get(self.path.split("?")[0], page).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
