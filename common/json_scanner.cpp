@@ -24,11 +24,11 @@ constexpr std::size_t quoted_cap = 1024;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-bool is_special(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
+bool ends_plain_run(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
 
 // First byte in [p, end) that ends a plain ASCII run inside a string: a quote,
 // a backslash, a control character or the start of a multi-byte character.
-const unsigned char* find_special(const unsigned char* p, const unsigned char* end) {
+const unsigned char* find_run_end(const unsigned char* p, const unsigned char* end) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -47,7 +47,7 @@ const unsigned char* find_special(const unsigned char* p, const unsigned char* e
         p += 32;
     }
 #endif
-    while (p < end && !is_special(*p)) ++p;
+    while (p < end && !ends_plain_run(*p)) ++p;
     return p;
 }
 
@@ -212,7 +212,7 @@ bool Scanner::read_string_into(Sink& sink) {
     for (;;) {
         const unsigned char* p = in_.cursor();
         const unsigned char* end = in_.limit();
-        const unsigned char* q = find_special(p, end);
+        const unsigned char* q = find_run_end(p, end);
         sink.run(p, q);
         in_.move_to(q);
         if (q == end) {
