@@ -1,0 +1,84 @@
+#include "bundle_builder.hpp"
+
+#include <cerrno>
+#include <iostream>
+#include <mutex>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "bundle_layout.hpp"
+#include "file_io.hpp"
+#include "icon_stage.hpp"
+#include "maker/settings.hpp"
+#include "template_stage.hpp"
+#include "text_substitution.hpp"
+
+namespace vellmark::builder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// mkdir itself applies the umask to 0777. An already existing entry counts as
+// failure so that a build never writes into something it did not create.
+bool make_folder(const fs::path& folder) { return ::mkdir(folder.c_str(), 0777) == 0; }
+
+}  // namespace
+
+bool run_directory_stage(const std::optional<fs::path>& home, const std::string& name) {
+  if (!home) return false;
+  const fs::path downloads = *home / downloads_folder;
+  const fs::path bundle = downloads / (name + std::string(bundle_suffix));
+  // The settings hold UTF-8 text; a path that is not cannot be kept there.
+  if (!is_valid_utf8(bundle.native())) return false;
+
+  auto& app_folder = maker::app_folder_path();
+  std::lock_guard lock(app_folder.mutex);
+  app_folder.text = bundle.native();
+
+  // symlink_status: a link occupies the name even when it leads nowhere.
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(bundle, error))) return false;
+
+  fs::create_directories(downloads, error);
+  if (error || !make_folder(bundle)) return false;
+
+  const fs::path contents = bundle / contents_folder;
+  if (!make_folder(contents)) return false;
+  if (!make_folder(contents / macos_folder)) return false;
+  const fs::path resources = contents / resources_folder;
+  if (!make_folder(resources)) return false;
+  const fs::path scratch = resources / iconset_folder;
+  if (!make_folder(scratch)) return false;
+
+  auto& icons_folder = maker::icons_folder_path();
+  std::lock_guard icons_lock(icons_folder.mutex);
+  icons_folder.text = scratch.native();
+  return true;
+}
+
+bool run_runtime_stage(const std::optional<fs::path>& resource_folder) {
+  auto& app_folder = maker::app_folder_path();
+  std::lock_guard lock(app_folder.mutex);
+  const fs::path target = fs::path(app_folder.text) / contents_folder / macos_folder / runtime_file;
+
+  auto runtime = resolve_resource(resource_folder, runtime_resource);
+  if (!runtime) {
+    std::cerr << "failed to resolve VellmarkApp file\n";
+    return false;
+  }
+  // The bundle's executable is executable only because the resource is.
+  return copy_with_permissions(*runtime, target);
+}
+
+bool create_app(const BuildEnvironment& environment, const BuildRequest& request) {
+  return run_directory_stage(environment.home, request.name) &&
+         run_icon_stage(request.icon, environment.resource_folder, environment.sips,
+                        environment.iconutil) &&
+         run_plist_stage(request.name, environment.resource_folder) &&
+         run_config_stage(request.name, request.url, environment.address_placeholder,
+                          environment.resource_folder) &&
+         run_runtime_stage(environment.resource_folder);
+}
+
+}  // namespace vellmark::builder

@@ -1,0 +1,35 @@
+#pragma once
+// Fixed names of a site-app bundle and of the maker resources the builder
+// reads. The runtime finds its configuration through the same layout, so
+// these literals must not drift.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace vellmark::builder {
+
+inline constexpr std::string_view bundle_suffix = ".app";
+inline constexpr std::string_view downloads_folder = "Downloads";
+inline constexpr std::string_view contents_folder = "Contents";
+inline constexpr std::string_view macos_folder = "MacOS";
+inline constexpr std::string_view resources_folder = "Resources";
+inline constexpr std::string_view iconset_folder = "icon.iconset";
+inline constexpr std::string_view plist_file = "Info.plist";
+inline constexpr std::string_view config_file = "config.json";
+inline constexpr std::string_view runtime_file = "VellmarkApp";
+
+inline constexpr std::string_view runtime_resource = "assets/VellmarkApp.template";
+inline constexpr std::string_view plist_resource = "assets/Info.plist.template";
+inline constexpr std::string_view config_resource = "assets/config.json";
+inline constexpr std::string_view default_icon_resource = "assets/app.png";
+
+// The maker's resource lookup: answers a path whenever the resource folder is
+// known, without checking that the file is there; a missing file shows up
+// later as a failing copy or tool run.
+inline std::optional<std::filesystem::path> resolve_resource(
+    const std::optional<std::filesystem::path>& resource_folder, std::string_view relative) {
+  if (!resource_folder) return std::nullopt;
+  return *resource_folder / relative;
+}
+
+}  // namespace vellmark::builder

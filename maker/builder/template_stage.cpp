@@ -1,0 +1,56 @@
+#include "template_stage.hpp"
+
+#include <iostream>
+#include <mutex>
+
+#include "bundle_layout.hpp"
+#include "file_io.hpp"
+#include "maker/settings.hpp"
+#include "text_substitution.hpp"
+
+namespace vellmark::builder {
+
+namespace fs = std::filesystem;
+
+bool fill_template(const fs::path& template_file, const fs::path& target,
+                   const std::vector<Replacement>& replacements) {
+  if (!copy_with_permissions(template_file, target)) return false;
+  auto text = read_whole_file(target);
+  if (!text || !is_valid_utf8(*text)) return false;
+  for (const auto& replacement : replacements)
+    *text = replace_all(*text, replacement.placeholder, replacement.text);
+  return write_whole_file(target, *text);
+}
+
+bool run_plist_stage(const std::string& name, const std::optional<fs::path>& resource_folder) {
+  auto& setting = maker::app_folder_path();
+  std::lock_guard lock(setting.mutex);
+  const fs::path target = fs::path(setting.text) / contents_folder / plist_file;
+
+  auto template_file = resolve_resource(resource_folder, plist_resource);
+  if (!template_file) {
+    std::cerr << "failed to resolve info.plist file\n";
+    return false;
+  }
+  // The name holds only letters and spaces, which need no escaping in XML.
+  return fill_template(*template_file, target, {{std::string(name_placeholder_plist), name}});
+}
+
+bool run_config_stage(const std::string& name, const std::string& url,
+                      const std::string& address_placeholder,
+                      const std::optional<fs::path>& resource_folder) {
+  auto& setting = maker::app_folder_path();
+  std::lock_guard lock(setting.mutex);
+  const fs::path target = fs::path(setting.text) / contents_folder / resources_folder / config_file;
+
+  auto template_file = resolve_resource(resource_folder, config_resource);
+  if (!template_file) {
+    std::cerr << "failed to resolve config.json file\n";
+    return false;
+  }
+  return fill_template(*template_file, target,
+                       {{std::string(name_placeholder_config), json_string_content(name)},
+                        {address_placeholder, json_string_content(url)}});
+}
+
+}  // namespace vellmark::builder

@@ -1,0 +1,37 @@
+#pragma once
+// Property-list and configuration stages: copy a template from the maker's
+// resources into the bundle, then fill its placeholders in place. The bundle
+// path comes from APP_FOLDER_PATH, held for the whole stage.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vellmark::builder {
+
+inline constexpr std::string_view name_placeholder_plist = "InputDisplayName";
+inline constexpr std::string_view name_placeholder_config = "Tessel Marquand";
+
+struct Replacement {
+  std::string placeholder;
+  std::string text;
+};
+
+// Copies `template_file` to `target` (permission bits included), reads the
+// copy back as UTF-8 and writes it again with the replacements applied one
+// after the other, each to the result of the one before.
+bool fill_template(const std::filesystem::path& template_file, const std::filesystem::path& target,
+                   const std::vector<Replacement>& replacements);
+
+bool run_plist_stage(const std::string& name,
+                     const std::optional<std::filesystem::path>& resource_folder);
+
+// `address_placeholder` is the maker's own web address, the text that stands
+// for the address in the configuration template.
+bool run_config_stage(const std::string& name, const std::string& url,
+                      const std::string& address_placeholder,
+                      const std::optional<std::filesystem::path>& resource_folder);
+
+}  // namespace vellmark::builder

@@ -1,0 +1,279 @@
+#include "bundle_builder.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <vellmark/build_config.hpp>
+
+#include "config_reading.hpp"
+#include "maker/settings.hpp"
+#include "test_support.hpp"
+
+namespace vellmark::builder {
+namespace {
+
+using namespace vellmark::builder::testing;
+
+const std::string runtime_bytes = std::string("\x7f" "ELF pretend runtime\0\xff\n", 24);
+
+// A home folder without Downloads and a maker resource folder filled the way
+// the build fills it, with shell-script stand-ins for the two tools.
+struct Workbench {
+  Workbench() {
+    fs::create_directories(home());
+    write_file(assets() / "Info.plist.template", read_file(VM_PLIST_TEMPLATE));
+    write_file(assets() / "config.json", read_file(VM_CONFIG_TEMPLATE));
+    write_file(assets() / "VellmarkApp.template", runtime_bytes, 0755);
+    write_png(assets() / "app.png", 300, 200);
+    write_fake_sips(root.path() / "tools" / "sips", root.path() / "sips.log");
+    write_fake_iconutil(root.path() / "tools" / "iconutil", root.path() / "iconutil.log");
+    environment = {home(), resources(), root.path() / "tools" / "sips",
+                   root.path() / "tools" / "iconutil", build::website_url};
+  }
+  fs::path home() const { return root.path() / "home"; }
+  fs::path resources() const { return root.path() / "maker resources"; }
+  fs::path assets() const { return resources() / "assets"; }
+  fs::path downloads() const { return home() / "Downloads"; }
+  fs::path bundle() const { return downloads() / "My Site.app"; }
+  bool create() { return create_app(environment, request); }
+
+  TempFolder root;
+  BuildEnvironment environment;
+  BuildRequest request{"My Site", "https://example.com/page?a=1", "default"};
+};
+
+// Sets the file-creation mask for one test.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+[[maybe_unused]] std::string run_command(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+const std::set<std::string> skeleton = {"Contents", "Contents/MacOS", "Contents/Resources",
+                                        "Contents/Resources/icon.iconset"};
+
+std::set<std::string> skeleton_with(std::initializer_list<std::string> more) {
+  auto entries = skeleton;
+  entries.insert(more.begin(), more.end());
+  return entries;
+}
+
+std::set<std::string> ten_images() {
+  std::set<std::string> images;
+  for (const char* name : {"icon_512x512@2x.png", "icon_512x512.png", "icon_256x256@2x.png",
+                           "icon_256x256.png", "icon_128x128@2x.png", "icon_128x128.png",
+                           "icon_32x32@2x.png", "icon_32x32.png", "icon_16x16@2x.png",
+                           "icon_16x16.png"})
+    images.insert(std::string("Contents/Resources/icon.iconset/") + name);
+  return images;
+}
+
+const std::set<std::string> complete_bundle = {
+    "Contents",           "Contents/Info.plist",           "Contents/MacOS",
+    "Contents/MacOS/VellmarkApp", "Contents/Resources",    "Contents/Resources/config.json",
+    "Contents/Resources/icon.icns"};
+
+TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
+#if !defined(VM_SIPS_TOOL) || !defined(VM_ICONUTIL_TOOL)
+  GTEST_SKIP() << "the image and icon tools are not part of this build";
+#else
+  Workbench bench;
+  bench.environment.sips = VM_SIPS_TOOL;
+  bench.environment.iconutil = VM_ICONUTIL_TOOL;
+  ASSERT_TRUE(bench.create());
+
+  EXPECT_EQ(tree_of(bench.bundle()), complete_bundle);
+
+  const auto plist = nlohmann::json::parse(run_command(
+      "/usr/bin/python3 -c 'import json, plistlib, sys; "
+      "print(json.dumps(plistlib.load(open(sys.argv[1], \"rb\"))))' '" +
+      (bench.bundle() / "Contents" / "Info.plist").string() + "'"));
+  EXPECT_EQ(plist.at("CFBundleExecutable"), "VellmarkApp");
+  EXPECT_EQ(plist.at("CFBundleIconFile"), "icon.icns");
+  EXPECT_EQ(plist.at("CFBundleName"), "My Site");
+  EXPECT_EQ(plist.at("CFBundleDisplayName"), "My Site");
+  EXPECT_EQ(plist.at("CFBundlePackageType"), "APPL");
+  EXPECT_EQ(plist.at("NSHighResolutionCapable"), true);
+
+  const auto config = read_config(bench.bundle() / "Contents" / "Resources" / "config.json");
+  ASSERT_TRUE(config.has_value());
+  EXPECT_EQ(config->url, "https://example.com/page?a=1");
+  EXPECT_EQ(config->title, "My Site");
+
+  // An independent ICNS reader must find every size, square, from a 300x200 source.
+  const auto listing = run_command("icns2png -l '" +
+                                   (bench.bundle() / "Contents" / "Resources" / "icon.icns").string() + "'");
+  for (const char* size : {"16x16", "32x32", "64x64", "128x128", "256x256", "512x512", "1024x1024"})
+    EXPECT_NE(listing.find(size), std::string::npos) << size << " missing in:\n" << listing;
+
+  const auto runtime = bench.bundle() / "Contents" / "MacOS" / "VellmarkApp";
+  EXPECT_EQ(read_file(runtime), runtime_bytes);
+  EXPECT_EQ(file_mode(runtime), 0755u);
+
+  // The settings keep the last build's paths.
+  EXPECT_EQ(maker::app_folder_path().text, bench.bundle().string());
+  EXPECT_EQ(maker::icons_folder_path().text,
+            (bench.bundle() / "Contents" / "Resources" / "icon.iconset").string());
+#endif
+}
+
+TEST(CreateApp, MakesAMissingDownloadsFolderAndFoldersUnderTheUmask) {
+  Workbench bench;
+  bench.request.icon = (bench.assets() / "app.png").string();
+  ScopedUmask mask(027);
+  ASSERT_TRUE(bench.create());
+  EXPECT_EQ(tree_of(bench.bundle()), complete_bundle);
+  for (const auto& folder : {bench.downloads(), bench.bundle(), bench.bundle() / "Contents",
+                             bench.bundle() / "Contents" / "MacOS", bench.bundle() / "Contents" / "Resources"})
+    EXPECT_EQ(file_mode(folder), 0750u) << folder;
+}
+
+struct FailureCase {
+  const char* label;
+  std::function<void(Workbench&)> arrange;
+  std::function<void(Workbench&)> check;
+  std::string expected_stderr;
+};
+
+TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
+  const FailureCase cases[] = {
+      {"home folder unknown", [](Workbench& b) { b.environment.home.reset(); },
+       [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
+      {"folder already at the bundle path",
+       [](Workbench& b) { write_file(b.bundle() / "Contents" / "mine.txt", "keep me"); },
+       [](Workbench& b) {
+         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/mine.txt"}));
+         EXPECT_EQ(read_file(b.bundle() / "Contents" / "mine.txt"), "keep me");
+       },
+       ""},
+      {"file already at the bundle path", [](Workbench& b) { write_file(b.bundle(), "a plain file"); },
+       [](Workbench& b) {
+         EXPECT_TRUE(fs::is_regular_file(b.bundle()));
+         EXPECT_EQ(read_file(b.bundle()), "a plain file");
+       },
+       ""},
+      {"dangling link at the bundle path",
+       [](Workbench& b) {
+         fs::create_directories(b.downloads());
+         fs::create_symlink(b.root.path() / "nowhere", b.bundle());
+       },
+       [](Workbench& b) {
+         EXPECT_TRUE(fs::is_symlink(b.bundle()));
+         EXPECT_FALSE(fs::exists(b.root.path() / "nowhere"));
+       },
+       ""},
+      {"third resize fails",
+       [](Workbench& b) { write_fake_sips(b.environment.sips, b.root.path() / "sips.log", 3); },
+       [](Workbench& b) {
+         EXPECT_EQ(tree_of(b.bundle()), skeleton_with({"Contents/Resources/icon.iconset/icon_512x512@2x.png",
+                                                       "Contents/Resources/icon.iconset/icon_512x512.png"}));
+       },
+       ""},
+      {"packing fails",
+       [](Workbench& b) { write_fake_iconutil(b.environment.iconutil, b.root.path() / "iconutil.log", 2); },
+       [](Workbench& b) {
+         auto expected = skeleton;
+         expected.merge(ten_images());
+         EXPECT_EQ(tree_of(b.bundle()), expected);
+       },
+       ""},
+      {"property-list template missing", [](Workbench& b) { fs::remove(b.assets() / "Info.plist.template"); },
+       [](Workbench& b) {
+         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/MacOS", "Contents/Resources",
+                                                               "Contents/Resources/icon.icns"}));
+       },
+       ""},
+      {"configuration template missing", [](Workbench& b) { fs::remove(b.assets() / "config.json"); },
+       [](Workbench& b) {
+         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/Info.plist", "Contents/MacOS",
+                                                               "Contents/Resources",
+                                                               "Contents/Resources/icon.icns"}));
+       },
+       ""},
+      {"runtime resource missing", [](Workbench& b) { fs::remove(b.assets() / "VellmarkApp.template"); },
+       [](Workbench& b) {
+         auto expected = complete_bundle;
+         expected.erase("Contents/MacOS/VellmarkApp");
+         EXPECT_EQ(tree_of(b.bundle()), expected);
+       },
+       ""},
+      {"resource folder unknown with an own icon",
+       [](Workbench& b) {
+         b.request.icon = (b.assets() / "app.png").string();
+         b.environment.resource_folder.reset();
+       },
+       [](Workbench& b) {
+         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/MacOS", "Contents/Resources",
+                                                               "Contents/Resources/icon.icns"}));
+       },
+       "failed to resolve info.plist file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Workbench bench;
+    c.arrange(bench);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(bench.create());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected_stderr);
+    c.check(bench);
+
+    // Whatever was left blocks a retry with the same name and is not touched by it.
+    const auto left = tree_of(bench.home());
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(bench.create());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tree_of(bench.home()), left);
+  }
+}
+
+TEST(RuntimeStage, CopyKeepsThePermissionBitsAndReplacesAnExistingFile) {
+  ScopedUmask mask(022);
+  for (unsigned mode : {0755u, 0777u, 0700u, 0555u}) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << std::oct << mode << (existing ? " over an old file" : ""));
+      Workbench bench;
+      const auto target = bench.bundle() / "Contents" / "MacOS" / "VellmarkApp";
+      if (existing) write_file(target, "an older, longer runtime file", 0600);
+      fs::create_directories(target.parent_path());
+      fs::permissions(bench.assets() / "VellmarkApp.template", static_cast<fs::perms>(mode));
+      {
+        std::lock_guard lock(maker::app_folder_path().mutex);
+        maker::app_folder_path().text = bench.bundle().string();
+      }
+      ASSERT_TRUE(run_runtime_stage(bench.resources()));
+      EXPECT_EQ(read_file(target), runtime_bytes);
+      EXPECT_EQ(file_mode(target), mode);
+    }
+  }
+}
+
+TEST(RuntimeStage, UnknownResourceFolderWritesItsMessage) {
+  Workbench bench;
+  {
+    std::lock_guard lock(maker::app_folder_path().mutex);
+    maker::app_folder_path().text = bench.bundle().string();
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(run_runtime_stage(std::nullopt));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to resolve VellmarkApp file\n");
+}
+
+}  // namespace
+}  // namespace vellmark::builder

@@ -1,0 +1,59 @@
+#include "child_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace vellmark::builder {
+namespace {
+
+using namespace vellmark::builder::testing;
+
+TEST(RunAndWait, SucceedsOnlyOnExitCodeZero) {
+  TempFolder folder;
+  write_file(folder.path() / "not_executable", "#!/bin/sh\nexit 0\n", 0644);
+  struct Case {
+    const char* label;
+    std::string body;  // empty: no script written
+    bool expected;
+  };
+  const Case cases[] = {
+      {"exit 0", "exit 0\n", true},
+      {"exit 1", "exit 1\n", false},
+      {"exit 255", "exit 255\n", false},
+      {"ended by a signal", "kill -TERM $$\n", false},
+      {"missing program", "", false},
+  };
+  for (const auto& c : cases) {
+    const auto program = folder.path() / c.label;
+    if (!c.body.empty()) write_script(program, c.body);
+    EXPECT_EQ(run_and_wait(program, {}), c.expected) << c.label;
+  }
+  EXPECT_FALSE(run_and_wait(folder.path() / "not_executable", {}));
+}
+
+TEST(RunAndWait, PassesEachArgumentUnchangedWithoutAShell) {
+  TempFolder folder;
+  const auto log = folder.path() / "args";
+  write_script(folder.path() / "echo_args",
+               "printf '%s\\n' \"$#\" \"$0\" \"$@\" > '" + log.string() + "'\n");
+  const std::vector<std::string> arguments = {
+      "-z", "with space", "$HOME", "*", "'single'", "\"double\"", "a;b|c", ""};
+  ASSERT_TRUE(run_and_wait(folder.path() / "echo_args", arguments));
+
+  std::vector<std::string> expected = {std::to_string(arguments.size()),
+                                       (folder.path() / "echo_args").string()};
+  expected.insert(expected.end(), arguments.begin(), arguments.end());
+  EXPECT_EQ(lines_of(log), expected);
+}
+
+TEST(RunAndWait, ChildInheritsStandardError) {
+  TempFolder folder;
+  write_script(folder.path() / "complain", "echo 'tool diagnostics' >&2\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(run_and_wait(folder.path() / "complain", {}));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tool diagnostics\n");
+}
+
+}  // namespace
+}  // namespace vellmark::builder

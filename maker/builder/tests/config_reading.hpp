@@ -1,0 +1,16 @@
+#pragma once
+// Reads a written config.json back the way the site-app runtime does.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vellmark::builder::testing {
+
+struct ConfigRecord {
+  std::string url;
+  std::string title;
+};
+
+std::optional<ConfigRecord> read_config(const std::filesystem::path& file);
+
+}  // namespace vellmark::builder::testing

@@ -1,0 +1,23 @@
+#pragma once
+// Text operations behind template filling: placeholder replacement, JSON
+// string content and the UTF-8 check applied to a template read back.
+#include <string>
+#include <string_view>
+
+namespace vellmark::builder {
+
+// Replaces every occurrence of `placeholder`, found left to right without
+// overlapping; inserted text is never searched again. An empty placeholder
+// replaces nothing.
+std::string replace_all(std::string_view text, std::string_view placeholder,
+                        std::string_view replacement);
+
+// The text as it may stand between the quotes of a JSON string: quotation mark
+// and reverse solidus get a reverse solidus, characters below U+0020 become
+// escapes, every other byte passes unchanged.
+std::string json_string_content(std::string_view text);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace vellmark::builder
