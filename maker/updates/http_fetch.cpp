@@ -120,6 +120,8 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
   set = set && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
   if (!request.ca_file.empty()) set = set && curl_easy_setopt(e, CURLOPT_CAINFO, request.ca_file.c_str()) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  // A proxy's CONNECT answer is not the response the limits speak of.
+  set = set && curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;

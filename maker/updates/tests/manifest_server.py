@@ -48,7 +48,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def redirect(self, location):
-        self.answer(302, "", [("Location", location)])
+        self.answer(302, "Moved to " + location, [("Location", location)])
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
