@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,8 +59,9 @@ struct Transfer {
 
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -68,8 +69,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   const std::string_view line(data, size * count);
   if (starts_with_ci(line, "HTTP/")) {
     // A new response begins (after a redirect or an interim 1xx).
-    const std::size_t space = line.find(' ');
-    transfer.status = space == std::string_view::npos ? 0 : std::strtol(line.data() + space + 1, nullptr, 10);
+    transfer.status = 0;
+    if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
+      std::from_chars(line.data() + space + 1, line.data() + line.size(), transfer.status);
+    }
     transfer.location_seen = false;
   } else if (starts_with_ci(line, "Location:")) {
     transfer.location_seen = true;
@@ -95,10 +98,6 @@ void global_init() {
 
 shell::Result<std::string> fetch_body(const FetchRequest& request) {
   global_init();
-  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
-  if (!easy || !multi) return shell::Error{"cannot create the HTTP client"};
-
   Transfer transfer;
   transfer.response_deadline = Clock::now() + request.response_limit;
   transfer.body_limit = request.body_limit;
@@ -106,7 +105,9 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
   // "Accept: */*" and nothing else of our own; curl adds no User-Agent
   // unless one is set.
   std::unique_ptr<curl_slist, ListFree> headers(curl_slist_append(nullptr, "Accept: */*"));
-  if (!headers) return shell::Error{"cannot create the HTTP client"};
+  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+  if (!headers || !easy || !multi) return shell::Error{"cannot create the HTTP client"};
 
   CURL* e = easy.get();
   bool set = curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
