@@ -56,7 +56,7 @@ class ScopedUmask {
   mode_t saved_;
 };
 
-[[maybe_unused]] std::string run_command(const std::string& command) {
+std::string run_command(const std::string& command) {
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return output;
@@ -91,9 +91,6 @@ const std::set<std::string> complete_bundle = {
     "Contents/Resources/icon.icns"};
 
 TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
-#if !defined(VM_SIPS_TOOL) || !defined(VM_ICONUTIL_TOOL)
-  GTEST_SKIP() << "the image and icon tools are not part of this build";
-#else
   Workbench bench;
   bench.environment.sips = VM_SIPS_TOOL;
   bench.environment.iconutil = VM_ICONUTIL_TOOL;
@@ -117,10 +114,15 @@ TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
   EXPECT_EQ(config->url, "https://example.com/page?a=1");
   EXPECT_EQ(config->title, "My Site");
 
-  // An independent ICNS reader must find every size, square, from a 300x200 source.
+  // An independent ICNS reader finds one element for each of the ten images.
   const auto listing = run_command("icns2png -l '" +
                                    (bench.bundle() / "Contents" / "Resources" / "icon.icns").string() + "'");
-  for (const char* size : {"16x16", "32x32", "64x64", "128x128", "256x256", "512x512", "1024x1024"})
+  EXPECT_NE(listing.find("10 elements total"), std::string::npos) << listing;
+  for (const char* type : {"'icp4'", "'ic11'", "'icp5'", "'ic12'", "'ic07'", "'ic13'", "'ic08'", "'ic14'",
+                           "'ic09'", "'ic10'"})
+    EXPECT_NE(listing.find(type), std::string::npos) << type << " missing in:\n" << listing;
+  // Square although the source is 300x200.
+  for (const char* size : {"256x256", "512x512", "1024x1024"})
     EXPECT_NE(listing.find(size), std::string::npos) << size << " missing in:\n" << listing;
 
   const auto runtime = bench.bundle() / "Contents" / "MacOS" / "VellmarkApp";
@@ -131,7 +133,6 @@ TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
   EXPECT_EQ(maker::app_folder_path().text, bench.bundle().string());
   EXPECT_EQ(maker::icons_folder_path().text,
             (bench.bundle() / "Contents" / "Resources" / "icon.iconset").string());
-#endif
 }
 
 TEST(CreateApp, MakesAMissingDownloadsFolderAndFoldersUnderTheUmask) {

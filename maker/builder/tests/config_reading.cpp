@@ -1,17 +1,19 @@
 #include "config_reading.hpp"
 
-#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "test_support.hpp"
+#include "common/app_config.hpp"
 
 namespace vellmark::builder::testing {
 
 std::optional<ConfigRecord> read_config(const std::filesystem::path& file) {
-  const auto parsed = nlohmann::json::parse(read_file(file), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("url") ||
-      !parsed.contains("title") || !parsed["url"].is_string() || !parsed["title"].is_string())
-    return std::nullopt;
-  return ConfigRecord{parsed["url"], parsed["title"]};
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const auto result = read_app_config(fd);
+  ::close(fd);
+  if (!result) return std::nullopt;
+  return ConfigRecord{result.config->url, result.config->title};
 }
 
 }  // namespace vellmark::builder::testing

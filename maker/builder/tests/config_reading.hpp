@@ -1,5 +1,5 @@
 #pragma once
-// Reads a written config.json back the way the site-app runtime does.
+// Reads a written config.json back through the site-app runtime's own reader.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -60,11 +60,16 @@ std::set<std::string> tree_of(const fs::path& folder) {
 }
 
 void write_script(const fs::path& file, const std::string& body) {
-  write_file(file, "#!/bin/sh\n" + body, 0755);
+  std::string script = "#!/bin/sh\n";
+  script.append(body);
+  write_file(file, script, 0755);
 }
 
 namespace {
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+  std::string text = "'";
+  return text.append(path.string()).append("'");
+}
 }  // namespace
 
 void write_fake_sips(const fs::path& file, const fs::path& log, int fail_at) {

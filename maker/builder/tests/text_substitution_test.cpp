@@ -47,7 +47,9 @@ TEST(JsonStringContent, EscapesOnlyQuotesBackslashesAndControls) {
 TEST(JsonStringContent, EveryAsciiCharacterReadsBackExactly) {
   std::string all;
   for (int c = 0; c < 0x80; ++c) all += static_cast<char>(c);
-  const auto parsed = nlohmann::json::parse("\"" + json_string_content(all) + "\"");
+  std::string document = "\"";
+  document.append(json_string_content(all)).append("\"");
+  const auto parsed = nlohmann::json::parse(document);
   EXPECT_EQ(parsed.get<std::string>(), all);
 }
 
