@@ -58,7 +58,7 @@ int main() {
   if (!config) stop("Failed to parse config.json", config.error);
 
   shell::Handlers handlers;
-  handlers.on_startup = runtime::site_startup_hook(std::move(*config.value));
+  handlers.on_startup = runtime::site_startup_hook(std::move(*config.config));
   auto status = shell::run(runtime_description(), std::move(handlers));
   if (!status) stop("error running Vellmark App", status.error());
   return 0;

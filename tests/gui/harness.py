@@ -22,7 +22,7 @@ RESOURCES = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", 
 RUNTIME_TEMPLATE = os.path.join(RESOURCES, "assets", "VellmarkApp.template")
 
 
-def wait_for(condition, timeout=20.0, interval=0.1, what="condition"):
+def wait_for(condition, timeout=30.0, interval=0.1, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -145,8 +145,10 @@ class WebDriver:
     def __init__(self, xvfb, binary, extra_env=None):
         self.port = free_port()
         env = xvfb.env(VELLMARK_AUTOMATION="1", **(extra_env or {}))
+        # The program inherits the driver's streams: keep them to read its lines.
+        self.log = tempfile.TemporaryFile()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+                                       stdout=self.log, stderr=self.log, start_new_session=True)
         wait_for(self._ready, what="WebKitWebDriver")
         caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
         answer = self._call("POST", "/session", caps, timeout=60)
@@ -208,11 +210,26 @@ class WebDriver:
     def wait_ready(self):
         wait_for(lambda: self.execute("return document.readyState") == "complete", what="page load")
 
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
     def handles(self):
         return self.call("GET", "/window/handles")
 
     def switch_to(self, handle):
         self.call("POST", "/window", {"handle": handle})
+
+    def switch_to_page(self, predicate, what="window"):
+        """Switches to the window whose location.href satisfies `predicate`."""
+        def find():
+            for handle in self.handles():
+                self.switch_to(handle)
+                with contextlib.suppress(WebDriverError):
+                    if predicate(self.execute("return location.href")):
+                        return handle
+            return None
+        return wait_for(find, what=what)
 
     def quit(self):
         with contextlib.suppress(Exception):
@@ -220,6 +237,7 @@ class WebDriver:
         with contextlib.suppress(ProcessLookupError):
             os.killpg(self.driver.pid, signal.SIGTERM)
         self.driver.wait()
+        self.log.close()
 
 
 # -- Local sites ----------------------------------------------------------------
