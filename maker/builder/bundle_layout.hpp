@@ -32,4 +32,15 @@ inline std::optional<std::filesystem::path> resolve_resource(
   return *resource_folder / relative;
 }
 
+// A tool path from the build configuration: absolute paths stand as they are,
+// relative ones lie in the maker's resource folder. Without that folder the
+// answer is empty, so the tool cannot start and its stage fails, rather than
+// a same-named program being found relative to the working folder.
+inline std::filesystem::path resolve_tool(const std::optional<std::filesystem::path>& resource_folder,
+                                          const std::filesystem::path& configured) {
+  if (configured.is_absolute()) return configured;
+  if (!resource_folder) return {};
+  return *resource_folder / configured;
+}
+
 }  // namespace vellmark::builder

@@ -1,5 +1,7 @@
 #include "child_process.hpp"
 
+#include "bundle_layout.hpp"
+
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
@@ -53,6 +55,15 @@ TEST(RunAndWait, ChildInheritsStandardError) {
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(run_and_wait(folder.path() / "complain", {}));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tool diagnostics\n");
+}
+
+TEST(ResolveTool, RelativeToolPathsLieInTheResourceFolder) {
+  const fs::path resources = "/opt/Vellmark.app/Contents/Resources";
+  EXPECT_EQ(resolve_tool(resources, "/usr/bin/sips"), fs::path("/usr/bin/sips"));
+  EXPECT_EQ(resolve_tool(std::nullopt, "/usr/bin/sips"), fs::path("/usr/bin/sips"));
+  EXPECT_EQ(resolve_tool(resources, "tools/sips"), resources / "tools/sips");
+  EXPECT_EQ(resolve_tool(std::nullopt, "tools/sips"), fs::path());
+  EXPECT_FALSE(run_and_wait(resolve_tool(std::nullopt, "tools/sips"), {}));
 }
 
 }  // namespace
