@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcurl4-openssl-dev
   libpcre2-dev nlohmann-json3-dev libgtest-dev
   nodejs npm python3
-  xvfb xauth xdotool x11-utils webkit2gtk-driver icnsutils
+  xdg-utils xvfb xauth xdotool x11-utils webkit2gtk-driver icnsutils openssl
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(chromium imagemagick)
