@@ -1,0 +1,282 @@
+// Wall time of one "Create" with the default icon, end to end through the
+// builder the maker calls, against the pipeline a user would script by hand
+// on the same picture: ImageMagick resizing ten times, then png2icns.
+//
+//   create_bench <build-dir> [runs] [keep-folder]
+//
+// Each run builds into a fresh temporary home folder, so the bundle path
+// never exists beforehand. Ours and the pipeline alternate within every run
+// (which one goes first alternates too), so load from other work on the
+// machine falls on both alike; processor time is recorded beside wall time.
+// A separate pass times our two tools one call at a time, and one resize of
+// a 16x16 source by each tool (its start-up cost), to show where the time
+// goes. With keep-folder, one more bundle is built into keep-folder/Downloads
+// and left there for size measurements.
+//
+// Results go to standard output as key=value lines; the children's standard
+// output is discarded (png2icns chatters), their errors stay visible.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <vellmark/build_config.hpp>
+
+#include "maker/builder/bundle_builder.hpp"
+#include "maker/builder/bundle_layout.hpp"
+#include "maker/builder/child_process.hpp"
+
+namespace fs = std::filesystem;
+using vellmark::builder::run_and_wait;
+
+namespace {
+
+struct Row {
+  int pixels;
+  const char* file_name;
+};
+
+// The icon set the builder writes, in its order.
+constexpr Row rows[] = {
+    {1024, "icon_512x512@2x.png"}, {512, "icon_512x512.png"},   {512, "icon_256x256@2x.png"},
+    {256, "icon_256x256.png"},     {256, "icon_128x128@2x.png"}, {128, "icon_128x128.png"},
+    {64, "icon_32x32@2x.png"},     {32, "icon_32x32.png"},       {32, "icon_16x16@2x.png"},
+    {16, "icon_16x16.png"},
+};
+
+// png2icns takes one picture per icon type and has no type for 64 pixels.
+constexpr const char* png2icns_inputs[] = {"icon_512x512@2x.png", "icon_512x512.png",
+                                           "icon_256x256.png",    "icon_128x128.png",
+                                           "icon_32x32.png",      "icon_16x16.png"};
+
+constexpr const char* convert_path = "/usr/bin/convert";  // not the stand-in on PATH
+constexpr const char* png2icns_path = "/usr/bin/png2icns";
+
+FILE* results = nullptr;
+
+[[noreturn]] void fail(const std::string& what) {
+  std::cerr << "create_bench: " << what << '\n';
+  std::exit(1);
+}
+
+fs::path fresh_folder(const char* prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) fail("cannot create a temporary folder");
+  return pattern;
+}
+
+// Processor time (user and system) of this process and its waited-for
+// children. Less disturbed than wall time by other work on a shared machine,
+// though ImageMagick's worker threads count in full here.
+double cpu_ms() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+      total += static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  }
+  return total;
+}
+
+struct Sample {
+  double wall_ms;
+  double cpu_ms;
+};
+
+Sample measure(const std::function<void()>& work) {
+  const double cpu_start = cpu_ms();
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const auto end = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double, std::milli>(end - start).count(), cpu_ms() - cpu_start};
+}
+
+double time_ms(const std::function<void()>& work) { return measure(work).wall_ms; }
+
+double median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const std::size_t n = samples.size();
+  return n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+void report(const std::string& key, double value) {
+  std::fprintf(results, "%s=%.3f\n", key.c_str(), value);
+}
+
+void report_samples(const std::string& key, const std::vector<double>& samples) {
+  std::ostringstream line;
+  for (std::size_t i = 0; i < samples.size(); ++i) line << (i ? "," : "") << samples[i];
+  std::fprintf(results, "%s_samples=%s\n", key.c_str(), line.str().c_str());
+  report(key, median(samples));
+}
+
+struct Bench {
+  vellmark::builder::BuildEnvironment environment;
+  fs::path source;  // the default icon, also the pipeline's input
+
+  void ours(const fs::path& home) const {
+    vellmark::builder::BuildEnvironment env = environment;
+    env.home = home;
+    if (!vellmark::builder::create_app(env, {"Bench App", "https://127.0.0.1/", "default"}))
+      fail("create_app answered false in " + home.string());
+  }
+
+  void pipeline(const fs::path& folder) const {
+    for (const Row& row : rows) {
+      const std::string geometry =
+          std::to_string(row.pixels) + "x" + std::to_string(row.pixels) + "!";
+      if (!run_and_wait(convert_path, {source.string(), "-resize", geometry,
+                                       (folder / row.file_name).string()}))
+        fail(std::string("convert failed for ") + row.file_name);
+    }
+    std::vector<std::string> arguments{(folder / "icon.icns").string()};
+    for (const char* name : png2icns_inputs) arguments.push_back((folder / name).string());
+    if (!run_and_wait(png2icns_path, arguments)) fail("png2icns failed");
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 4) {
+    std::cerr << "usage: create_bench <build-dir> [runs] [keep-folder]\n";
+    return 2;
+  }
+  const fs::path build_dir = fs::absolute(argv[1]);
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  if (runs < 1) fail("runs must be at least 1");
+
+  // Keep our own results on the real standard output; send the children's
+  // (inherited) standard output nowhere.
+  const int saved = ::dup(STDOUT_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) fail("cannot redirect output");
+  ::close(null);
+  results = ::fdopen(saved, "w");
+  if (results == nullptr) fail("cannot open the result stream");
+
+  Bench bench;
+  const fs::path resources = build_dir / "Vellmark.app" / "Contents" / "Resources";
+  bench.environment.resource_folder = resources;
+  bench.environment.sips = vellmark::builder::resolve_tool(resources, vellmark::build::sips_path);
+  bench.environment.iconutil =
+      vellmark::builder::resolve_tool(resources, vellmark::build::iconutil_path);
+  bench.environment.address_placeholder = vellmark::build::website_url;
+  bench.source = resources / vellmark::builder::default_icon_resource;
+  for (const fs::path& needed : {bench.environment.sips, bench.environment.iconutil, bench.source,
+                                 resources / vellmark::builder::runtime_resource,
+                                 fs::path(convert_path), fs::path(png2icns_path)})
+    if (!fs::exists(needed)) fail("missing " + needed.string());
+
+  const auto timed_ours = [&] {
+    const fs::path home = fresh_folder("create_bench_home.");
+    const Sample sample = measure([&] { bench.ours(home); });
+    fs::remove_all(home);
+    return sample;
+  };
+  const auto timed_pipeline = [&] {
+    const fs::path folder = fresh_folder("create_bench_pipeline.");
+    const Sample sample = measure([&] { bench.pipeline(folder); });
+    fs::remove_all(folder);
+    return sample;
+  };
+
+  // One untimed round of each fills the page cache and the loader's caches.
+  timed_ours();
+  timed_pipeline();
+
+  std::vector<double> ours, pipeline, paired_ratio, ours_cpu, pipeline_cpu;
+  for (int run = 0; run < runs; ++run) {
+    Sample a{}, b{};
+    if (run % 2 == 0) {
+      a = timed_ours();
+      b = timed_pipeline();
+    } else {
+      b = timed_pipeline();
+      a = timed_ours();
+    }
+    ours.push_back(a.wall_ms);
+    pipeline.push_back(b.wall_ms);
+    paired_ratio.push_back(a.wall_ms / b.wall_ms);
+    ours_cpu.push_back(a.cpu_ms);
+    pipeline_cpu.push_back(b.cpu_ms);
+  }
+
+  // Where our time goes: the same eleven tool runs the icon stage makes,
+  // one at a time, and what one resize costs when there is almost no image
+  // to work on (process start and library set-up), for both tools.
+  const fs::path work = fresh_folder("create_bench_icons.");
+  const fs::path tiny = work / "tiny.png";
+  if (!run_and_wait(bench.environment.sips,
+                    {"-z", "16", "16", bench.source.string(), "--out", tiny.string()}))
+    fail("sips failed");
+  std::vector<std::vector<double>> per_row(std::size(rows));
+  std::vector<double> packing, sips_start, convert_start;
+  for (int run = 0; run < runs; ++run) {
+    const fs::path scratch = work / ("run" + std::to_string(run)) / "icon.iconset";
+    fs::create_directories(scratch);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const std::string pixels = std::to_string(rows[i].pixels);
+      per_row[i].push_back(time_ms([&] {
+        if (!run_and_wait(bench.environment.sips, {"-z", pixels, pixels, bench.source.string(),
+                                                   "--out", (scratch / rows[i].file_name).string()}))
+          fail("sips failed");
+      }));
+    }
+    packing.push_back(time_ms([&] {
+      if (!run_and_wait(bench.environment.iconutil, {"-c", "icns", scratch.string()}))
+        fail("iconutil failed");
+    }));
+    sips_start.push_back(time_ms([&] {
+      if (!run_and_wait(bench.environment.sips,
+                        {"-z", "16", "16", tiny.string(), "--out", (work / "t1.png").string()}))
+        fail("sips failed");
+    }));
+    convert_start.push_back(time_ms([&] {
+      if (!run_and_wait(convert_path, {tiny.string(), "-resize", "16x16!", (work / "t2.png").string()}))
+        fail("convert failed");
+    }));
+  }
+  fs::remove_all(work);
+
+  std::fprintf(results, "runs=%d\n", runs);
+  report_samples("ours_create_ms", ours);
+  report_samples("pipeline_ms", pipeline);
+  report("ratio_of_medians", median(ours) / median(pipeline));
+  report("median_paired_ratio", median(paired_ratio));
+  report_samples("ours_cpu_ms", ours_cpu);
+  report_samples("pipeline_cpu_ms", pipeline_cpu);
+  report("cpu_ratio_of_medians", median(ours_cpu) / median(pipeline_cpu));
+  double tools_total = 0;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const double m = median(per_row[i]);
+    tools_total += m;
+    report("sips_" + std::to_string(i + 1) + "_" + std::to_string(rows[i].pixels) + "_ms", m);
+  }
+  report("iconutil_ms", median(packing));
+  report("icon_tools_sum_ms", tools_total + median(packing));
+  report("sips_tiny_source_ms", median(sips_start));
+  report("convert_tiny_source_ms", median(convert_start));
+
+  if (argc > 3) {
+    const fs::path keep = fs::absolute(argv[3]);
+    fs::create_directories(keep);
+    bench.ours(keep);
+    std::fprintf(results, "kept_bundle=%s\n", (keep / "Downloads" / "Bench App.app").c_str());
+  }
+  std::fclose(results);
+  return 0;
+}
