@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""Start-up benchmarks of the two programs against Chromium in app mode.
+
+  launch_bench.py BUILD_DIR OUT.json [--runs N]
+
+maker:   launch of the maker to its form on screen, against Chromium --app on
+         the same page files served from 127.0.0.1.
+runtime: launch of a hand-made bundle to the site's load event, against
+         Chromium --app on the same local page; then the proportional set
+         size (Pss) of each whole process tree, read a fixed time after load.
+
+Both programs of a pair run on one private Xvfb display, one at a time, in
+alternating order, each with a fresh home folder (and Chromium with a fresh
+profile). One warm-up round is run first and not counted. Nothing is asserted;
+the figures go to OUT.json.
+"""
+
+import argparse
+import contextlib
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "gui"))
+sys.path.insert(0, HERE)
+
+import harness  # noqa: E402  (Xvfb)
+import screen  # noqa: E402
+import sites  # noqa: E402
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync", "--no-first-run", "--disable-default-apps"]
+
+# The maker page's buttons are filled with this colour; the form counts as
+# shown once it appears in two bands (the Select Icon button, and the
+# Preview/Create row below the icon picture).
+BUTTON_RGB = 0x303841
+BAND_GAP = 100
+# Both windows open in the top left corner of the empty display.
+GRAB_WIDTH, GRAB_HEIGHT = 640, 600
+POLL_SECONDS = 0.02
+START_TIMEOUT = 90.0
+MEMORY_DELAY = 2.0
+
+
+def closed_port_proxy_env():
+    """Proxies pointing at a closed local port, so that nothing a program
+    tries beyond 127.0.0.1 leaves the machine."""
+    port = harness.free_port()
+    proxy = f"http://127.0.0.1:{port}"
+    return {"http_proxy": proxy, "https_proxy": proxy, "HTTP_PROXY": proxy, "HTTPS_PROXY": proxy,
+            "ALL_PROXY": proxy, "all_proxy": proxy, "no_proxy": "127.0.0.1,localhost",
+            "NO_PROXY": "127.0.0.1,localhost"}
+
+
+# -- process trees ----------------------------------------------------------------
+
+def _stat(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        text = f.read()
+    fields = text[text.rindex(")") + 2:].split()
+    return int(fields[1]), int(fields[3])  # ppid, session
+
+
+def _all_pids():
+    return [int(name) for name in os.listdir("/proc") if name.isdigit()]
+
+
+def tree(root):
+    """`root` and all its descendants that are alive now."""
+    children = {}
+    for pid in _all_pids():
+        with contextlib.suppress(OSError, ValueError, IndexError):
+            ppid, _ = _stat(pid)
+            children.setdefault(ppid, []).append(pid)
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo.extend(children.get(pid, []))
+    return found
+
+
+def session_members(sid):
+    members = []
+    for pid in _all_pids():
+        with contextlib.suppress(OSError, ValueError, IndexError):
+            if _stat(pid)[1] == sid:
+                members.append(pid)
+    return members
+
+
+def pss_kib(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    return 0
+
+
+def tree_pss_kib(root):
+    total, counted = 0, 0
+    for pid in tree(root):
+        with contextlib.suppress(OSError):
+            total += pss_kib(pid)
+            counted += 1
+    return total, counted
+
+
+class Launch:
+    """One program start in its own session, home folder and environment."""
+
+    def __init__(self, argv, xvfb, extra_env):
+        self.home = tempfile.mkdtemp(prefix="vellmark-bench-home-")
+        env = xvfb.env(HOME=self.home, XDG_RUNTIME_DIR=self.home, XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+                       XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                       XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), **extra_env)
+        os.chmod(self.home, 0o700)
+        self.start = time.monotonic()
+        self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def stop(self):
+        sid = self.process.pid
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(sid, signal.SIGKILL)
+        # Children that left the process group still share the session.
+        for pid in session_members(sid):
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
+        self.process.wait()
+        harness.wait_for(lambda: not session_members(sid), timeout=30, what="the process tree to end")
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def form_shown(frame):
+    rows = frame.rows_with(BUTTON_RGB, min_pixels=5)
+    return any(b - a > BAND_GAP for a, b in zip(rows, rows[1:]))
+
+
+def screen_empty(scr):
+    return not scr.grab(GRAB_WIDTH, GRAB_HEIGHT).rows_with(BUTTON_RGB, min_pixels=5)
+
+
+def wait_form(scr, launch):
+    while True:
+        seen = time.monotonic()
+        if form_shown(scr.grab(GRAB_WIDTH, GRAB_HEIGHT)):
+            return seen - launch.start
+        if launch.process.poll() is not None:
+            raise RuntimeError(f"program ended with status {launch.process.returncode} before showing its form")
+        if seen - launch.start > START_TIMEOUT:
+            raise RuntimeError("form not shown in time")
+        time.sleep(POLL_SECONDS)
+
+
+def chromium_argv(url, profile, size=None):
+    argv = [CHROMIUM, *CHROMIUM_FLAGS, f"--user-data-dir={profile}"]
+    if size:
+        argv.append(f"--window-size={size[0]},{size[1]}")
+    return argv + [f"--app={url}"]
+
+
+def rounds(runs, names):
+    """Warm-up round first, then `runs` counted rounds; the order inside a
+    round alternates so neither program always goes first."""
+    for index in range(runs + 1):
+        order = names if index % 2 == 0 else list(reversed(names))
+        yield index > 0, order
+
+
+# -- maker start ----------------------------------------------------------------
+
+def bench_maker(build_dir, runs, xvfb, scr, proxy_env):
+    maker = os.path.join(build_dir, "Vellmark.app", "Contents", "MacOS", "Vellmark")
+    site = sites.MakerPageSite(SOURCE_DIR, build_dir)
+    times = {"maker": [], "chromium": []}
+    try:
+        for counted, order in rounds(runs, ["maker", "chromium"]):
+            for name in order:
+                harness.wait_for(lambda: screen_empty(scr), timeout=30, what="an empty screen")
+                profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
+                # The maker's window is 470 by 430 inside its frame, under a menu bar.
+                argv = [maker] if name == "maker" else chromium_argv(site.url + "/index.html", profile, (470, 455))
+                launch = Launch(argv, xvfb, proxy_env)
+                try:
+                    seconds = wait_form(scr, launch)
+                finally:
+                    launch.stop()
+                    shutil.rmtree(profile, ignore_errors=True)
+                if counted:
+                    times[name].append(seconds)
+                print(f"  maker start  {name:9s} {seconds:7.3f} s{'' if counted else '  (warm-up)'}", flush=True)
+    finally:
+        site.close()
+    return times
+
+
+# -- runtime launch and memory ----------------------------------------------------
+
+def make_bundle(build_dir, folder, url):
+    template = os.path.join(build_dir, "Vellmark.app", "Contents", "Resources", "assets", "VellmarkApp.template")
+    contents = os.path.join(folder, "Bench.app", "Contents")
+    os.makedirs(os.path.join(contents, "MacOS"))
+    os.makedirs(os.path.join(contents, "Resources"))
+    executable = os.path.join(contents, "MacOS", "VellmarkApp")
+    shutil.copyfile(template, executable)
+    os.chmod(executable, 0o755)
+    with open(os.path.join(contents, "Resources", "config.json"), "w") as f:
+        json.dump({"url": url, "title": "Bench"}, f)
+    return executable
+
+
+def bench_runtime(build_dir, runs, xvfb, proxy_env):
+    site = sites.LoadTimingSite()
+    folder = tempfile.mkdtemp(prefix="vellmark-bench-bundle-")
+    executable = make_bundle(build_dir, folder, site.url + "/")
+    times = {"runtime": [], "chromium": []}
+    memory = {"runtime": [], "chromium": []}
+    processes = {"runtime": [], "chromium": []}
+    try:
+        for counted, order in rounds(runs, ["runtime", "chromium"]):
+            for name in order:
+                profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
+                argv = [executable] if name == "runtime" else chromium_argv(site.url + "/", profile)
+                launch = Launch(argv, xvfb, proxy_env)
+                try:
+                    loaded = site.wait_load(launch.start, START_TIMEOUT)
+                    if loaded is None:
+                        raise RuntimeError(f"{name}: no load event within {START_TIMEOUT:.0f} s "
+                                           f"(exit status {launch.process.poll()})")
+                    seconds = loaded - launch.start
+                    time.sleep(max(0.0, loaded + MEMORY_DELAY - time.monotonic()))
+                    kib, count = tree_pss_kib(launch.process.pid)
+                finally:
+                    launch.stop()
+                    shutil.rmtree(profile, ignore_errors=True)
+                if counted:
+                    times[name].append(seconds)
+                    memory[name].append(kib)
+                    processes[name].append(count)
+                print(f"  runtime      {name:9s} {seconds:7.3f} s  {kib / 1024:7.1f} MiB Pss in {count} processes"
+                      f"{'' if counted else '  (warm-up)'}", flush=True)
+    finally:
+        site.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    return times, memory, processes
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("out")
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    build_dir = os.path.abspath(args.build_dir)
+
+    proxy_env = closed_port_proxy_env()
+    result = {"runs": args.runs}
+    with harness.Xvfb() as xvfb:
+        scr = screen.Screen(xvfb.display)
+        try:
+            print("maker start (launch to form on screen)", flush=True)
+            maker = bench_maker(build_dir, args.runs, xvfb, scr, proxy_env)
+            print("runtime launch (launch to load event) and memory", flush=True)
+            times, memory, processes = bench_runtime(build_dir, args.runs, xvfb, proxy_env)
+        finally:
+            scr.close()
+
+    result["maker_start"] = {
+        "samples_s": maker, "median_s": {k: statistics.median(v) for k, v in maker.items()}}
+    result["runtime_launch"] = {
+        "samples_s": times, "median_s": {k: statistics.median(v) for k, v in times.items()}}
+    result["runtime_memory"] = {
+        "samples_kib": memory, "median_kib": {k: statistics.median(v) for k, v in memory.items()},
+        "processes": processes, "delay_s": MEMORY_DELAY}
+    with open(args.out, "w") as f:
+        json.dump(result, f, indent=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,98 @@
+"""Reads what an X display shows, straight from the server through libX11
+(ctypes, no extra packages). Grabbing the root window of a private Xvfb
+gives exactly what every mapped window has drawn, so the same check works
+for any program without knowing its window id."""
+
+import ctypes
+import ctypes.util
+
+
+class _Funcs(ctypes.Structure):
+    _fields_ = [("create_image", ctypes.c_void_p), ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)),
+                ("get_pixel", ctypes.c_void_p), ("put_pixel", ctypes.c_void_p), ("sub_image", ctypes.c_void_p),
+                ("add_pixel", ctypes.c_void_p)]
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.POINTER(ctypes.c_char)), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                ("f", _Funcs)]
+
+
+_ZPIXMAP = 2
+_ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
+
+_x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+_x11.XOpenDisplay.restype = ctypes.c_void_p
+_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_x11.XDefaultRootWindow.restype = ctypes.c_ulong
+_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_x11.XGetImage.restype = ctypes.POINTER(_XImage)
+_x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                           ctypes.c_ulong, ctypes.c_int]
+
+
+class Screen:
+    """One connection to a display; grab() returns the root window's pixels
+    as rows of 32-bit little-endian B, G, R, pad."""
+
+    def __init__(self, display):
+        self.handle = _x11.XOpenDisplay(display.encode())
+        if not self.handle:
+            raise RuntimeError(f"cannot open display {display}")
+        self.root = _x11.XDefaultRootWindow(self.handle)
+
+    def grab(self, width, height):
+        image = _x11.XGetImage(self.handle, self.root, 0, 0, width, height, _ALL_PLANES, _ZPIXMAP)
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        try:
+            info = image.contents
+            if info.bits_per_pixel != 32:
+                raise RuntimeError(f"unexpected {info.bits_per_pixel} bits per pixel")
+            return Frame(ctypes.string_at(info.data, info.bytes_per_line * info.height), info.width, info.height,
+                         info.bytes_per_line)
+        finally:
+            image.contents.f.destroy_image(ctypes.cast(image, ctypes.c_void_p))
+
+    def close(self):
+        if self.handle:
+            _x11.XCloseDisplay(self.handle)
+            self.handle = None
+
+
+class Frame:
+    def __init__(self, data, width, height, stride):
+        self.data, self.width, self.height, self.stride = data, width, height, stride
+
+    def rows_with(self, rgb, min_pixels=1):
+        """The row numbers holding at least `min_pixels` pixels of colour
+        `rgb` (an 0xRRGGBB number)."""
+        pattern = bytes((rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF))
+        rows = []
+        for y in range(self.height):
+            row = self.data[y * self.stride:y * self.stride + self.width * 4]
+            if row.count(pattern) >= min_pixels:
+                rows.append(y)
+        return rows
+
+    def pixel(self, x, y):
+        at = y * self.stride + x * 4
+        b, g, r = self.data[at], self.data[at + 1], self.data[at + 2]
+        return (r << 16) | (g << 8) | b
+
+    def save_ppm(self, path):
+        """For looking at a frame by eye (convert it with /usr/bin/convert)."""
+        with open(path, "wb") as out:
+            out.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
+            for y in range(self.height):
+                row = self.data[y * self.stride:y * self.stride + self.width * 4]
+                pixels = bytearray(self.width * 3)
+                pixels[0::3] = row[2::4]
+                pixels[1::3] = row[1::4]
+                pixels[2::3] = row[0::4]
+                out.write(pixels)
