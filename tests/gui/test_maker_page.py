@@ -1,0 +1,336 @@
+"""The maker page in the real program, used as a person would: the form check
+and what Preview and Create send, the reload and context-menu guards, the icon
+picker, the about box with its update check and links."""
+
+import json
+import os
+import re
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+import unittest
+import zlib
+
+import harness
+
+NAME_RULE = "Only characters and spaces are allowed for the name"
+URL_RULE = "You did not enter a valid URL, make sure it starts with http:// or https://"
+LINK_RULE = r"^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+"
+
+# Every toast on the page: its text and which of the two colour classes it carries.
+READ_TOASTS = """
+return Array.from(document.querySelectorAll('.toast')).map(
+    (t) => [t.textContent, ['alert', 'success'].filter((c) => t.classList.contains(c))]);
+"""
+
+
+def is_main_page(href):
+    return href.startswith("vellmark:")
+
+
+def website_url():
+    """The maker's web address as the build was configured, read from the cache."""
+    with open(os.path.join(harness.BUILD_DIR, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("VELLMARK_WEBSITE_URL:"):
+                return line.split("=", 1)[1].strip()
+    raise AssertionError("VELLMARK_WEBSITE_URL not in the build's cache")
+
+
+def solid_png(path, rgb, size=64):
+    """Writes a size x size PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(rgb) * size for _ in range(size))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+                  + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def largest_icns_png(path):
+    """The largest PNG picture held in an ICNS file."""
+    with open(path, "rb") as icns:
+        data = icns.read()
+    assert data[:4] == b"icns", path
+    pictures, offset = [], 8
+    while offset + 8 <= len(data):
+        length = struct.unpack(">I", data[offset + 4:offset + 8])[0]
+        body = data[offset + 8:offset + length]
+        if body.startswith(b"\x89PNG"):
+            pictures.append(body)
+        offset += length
+    assert pictures, f"no PNG entry in {path}"
+    return max(pictures, key=lambda png: struct.unpack(">II", png[16:24]))
+
+
+def average_rgb(png):
+    """The picture's mean colour, by ImageMagick."""
+    raw = subprocess.run(["/usr/bin/convert", "png:-", "-alpha", "off", "-resize", "1x1!", "-depth", "8", "rgb:-"],
+                         input=png, capture_output=True, check=True).stdout
+    return tuple(raw[:3])
+
+
+class ClosingProxy:
+    """A proxy on 127.0.0.1 that notes each request line and hangs up: the
+    update check's manifest is unreachable and nothing leaves the machine."""
+
+    def __init__(self):
+        self.requests = []
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen()
+        self.url = "http://127.0.0.1:%d" % self.listener.getsockname()[1]
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                connection.settimeout(5)
+                try:
+                    self.requests.append(connection.recv(4096).split(b"\r\n")[0].decode(errors="replace"))
+                except OSError:
+                    self.requests.append("")
+
+    def close(self):
+        self.listener.close()
+
+
+class PageSession:
+    """One maker start shared by a test class, with helpers for the page."""
+
+    @classmethod
+    def start_maker(cls, extra_env):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
+        cls.driver = harness.WebDriver(cls.xvfb, harness.MAKER, extra_env)
+        cls.addClassCleanup(cls.driver.quit)
+        cls.driver.wait_ready()
+
+    def setUp(self):
+        self.driver.switch_to_page(is_main_page, "the main window")
+        self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
+
+    def fill(self, name, url):
+        for selector, text in (("#app_name_input", name), ("#app_url_input", url)):
+            self.driver.clear(selector)
+            if text:
+                self.driver.type(selector, text)
+        self.assertEqual(self.driver.execute("return [$('#app_name_input').val(), $('#app_url_input').val()]"),
+                         [name, url])
+
+    def toasts(self):
+        return self.driver.execute(READ_TOASTS)
+
+    def wait_toasts(self):
+        return harness.wait_for(self.toasts, what="a toast")
+
+    def settle(self):
+        """Returns once the native side has handled every call the page made so far."""
+        self.assertEqual(self.driver.invoke("no_such_command"), ["rejected", "command no_such_command not found"])
+
+    def window(self, title):
+        return harness.wait_for(lambda: harness.windows_named(self.xvfb.display, title), what=f"window {title!r}")[0]
+
+
+class Sent:
+    """A passing check: Preview asked the native side to open `address`."""
+
+    def __init__(self, address):
+        self.address = address
+
+    def __repr__(self):
+        return f"Sent({self.address!r})"
+
+
+class Tunnelled(Sent):
+    """A passing https address: the preview's web view asked the proxy for a
+    tunnel to `address` (host and port)."""
+
+
+class Unparsed(Sent):
+    """A passing check whose address the native side could not parse: it
+    names the address it received on its error stream."""
+
+
+# (case, name, address, outcome): the alert the check shows, or what Preview sent.
+FORM_CASES = [
+    ("empty name comes before empty address", "", "", "Name cannot be empty"),
+    ("digit in the name", "Site2", "http://digit.test", NAME_RULE),
+    ("hyphen in the name", "My-Site", "http://hyphen.test", NAME_RULE),
+    ("accented letter in the name", "Café", "http://accent.test", NAME_RULE),
+    ("name of spaces only", "   ", "http://spaces.test/", Sent("http://spaces.test/")),
+    ("name sent as typed", " Two  Words ", "http://words.test/", Sent("http://words.test/")),
+    ("empty address", "Empty Address", "", "URL cannot be empty"),
+    ("one character after the scheme", "Lone", "http://a", URL_RULE),
+    ("two characters after the scheme", "Pair", "http://ab", Sent("http://ab/")),
+    ("capitals sent lower-cased, path included", "Loud Site", "HTTP://LOUD.TEST/Some/PATH?Q=Yes",
+     Sent("http://loud.test/some/path?q=yes")),
+    ("https in mixed case", "Secure", "HtTpS://Secure.Test/Path", Tunnelled("secure.test:443")),
+    ("space first after the scheme", "Gap", "http:// ab.test", URL_RULE),
+    ("full stop first after the scheme", "Dot", "http://.ab.test", URL_RULE),
+    ("space second after the scheme", "Space Second", "HTTP://A BC", Unparsed("http://a bc")),
+    ("space before the scheme is not trimmed", "Padded", " http://ab.test", URL_RULE),
+    ("ftp scheme", "Ftp", "ftp://files.test", URL_RULE),
+    ("file scheme", "File", "file:///etc/hosts", URL_RULE),
+    ("scheme without its colon", "No Colon", "http//ab.test", URL_RULE),
+]
+
+
+class MakerForm(PageSession, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # Preview's web view reaches every http address through this site, so
+        # made-up hosts are answered here and nothing leaves the machine.
+        cls.proxy_site = harness.LocalSite()
+        cls.addClassCleanup(cls.proxy_site.close)
+        cls.closed = ClosingProxy()
+        cls.addClassCleanup(cls.closed.close)
+        cls.start_maker({"http_proxy": cls.proxy_site.url, "HTTP_PROXY": cls.proxy_site.url,
+                         "https_proxy": cls.closed.url, "HTTPS_PROXY": cls.closed.url, "ALL_PROXY": cls.closed.url,
+                         # The driver reaches the program on 127.0.0.1: not through a proxy.
+                         "no_proxy": "127.0.0.1,localhost", "NO_PROXY": "127.0.0.1,localhost"})
+
+    def test_form_check_shows_the_first_broken_rule_or_sends_the_call(self):
+        for case, name, address, outcome in FORM_CASES:
+            with self.subTest(case, name=name, address=address):
+                self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
+                requests, output = len(self.proxy_site.requests), len(self.driver.output())
+                self.fill(name, address)
+                self.driver.click("#app_preview_button")
+                if isinstance(outcome, Unparsed):
+                    line = harness.wait_for(
+                        lambda: re.search(r"^Failed to open preview window: .*$", self.driver.output()[output:], re.M),
+                        what="the preview's error line")
+                    self.assertTrue(line.group(0).endswith(": " + outcome.address), line.group(0))
+                    self.settle()
+                    self.assertEqual(harness.windows_named(self.xvfb.display, name), [])
+                elif isinstance(outcome, Tunnelled):
+                    self.window(name)
+                    harness.wait_for(lambda: f"CONNECT {outcome.address} HTTP/1.1" in self.closed.requests,
+                                     what=f"a tunnel to {outcome.address}")
+                    self.settle()
+                elif isinstance(outcome, Sent):
+                    self.window(name)
+                    harness.wait_for(lambda: outcome.address in self.proxy_site.requests[requests:],
+                                     what=f"a request for {outcome.address}")
+                    self.settle()
+                else:
+                    harness.wait_for(self.toasts, what="the alert")
+                    self.settle()
+                    self.assertEqual(self.proxy_site.requests[requests:], [])
+                    self.assertNotIn("Failed to open preview window", self.driver.output()[output:])
+                    if name.strip():
+                        self.assertEqual(harness.windows_named(self.xvfb.display, name), [])
+                self.assertEqual(self.toasts(), [[outcome, ["alert"]]] if isinstance(outcome, str) else [])
+
+    def test_reload_keys_are_cancelled_and_shift_r_is_let_through(self):
+        # The page's own listener sits on the document; one on the window runs
+        # after it and sees what it decided.
+        self.driver.execute("window.pageMarker = 'still here'; window.seenKeys = [];"
+                            "window.addEventListener('keydown', (e) => {"
+                            "  if (e.key.length === 1 || e.key === 'F5') window.seenKeys.push([e.key, e.defaultPrevented]);"
+                            "});"
+                            "document.activeElement.blur();")
+        control, meta, shift, f5 = "\ue009", "\ue03d", "\ue008", "\ue035"
+        cases = [
+            ("F5", [f5], ["F5", True]),
+            ("Control+R", [control, "r"], ["r", True]),
+            ("Command+R", [meta, "r"], ["r", True]),
+            ("R alone", ["r"], ["r", False]),
+            ("Control+Shift+R", [control, shift, "R"], ["R", False]),
+        ]
+        for case, keys, seen in cases:
+            with self.subTest(case):
+                self.driver.execute("window.seenKeys = [];")
+                self.driver.keys(*[("down", k) for k in keys], *[("up", k) for k in reversed(keys)])
+                self.assertEqual(self.driver.execute("return window.seenKeys"), [seen])
+        self.assertEqual(self.driver.execute("return window.pageMarker"), "still here")
+
+    def test_the_context_menu_is_cancelled(self):
+        self.driver.execute("window.menus = [];"
+                            "window.addEventListener('contextmenu', (e) => window.menus.push(e.defaultPrevented));")
+        picture = self.driver.call("POST", "/element", {"using": "css selector", "value": "#app_icon_user"})
+        self.driver.call("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "actions": [
+            {"type": "pointerMove", "origin": picture, "x": 0, "y": 0},
+            {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2}]}]})
+        self.driver.call("DELETE", "/actions")
+        harness.wait_for(lambda: self.driver.execute("return window.menus.length"), what="the contextmenu event")
+        self.assertEqual(self.driver.execute("return window.menus"), [True])
+
+    def work_dialog(self, path=None):
+        """Opens Select Icon's dialog; types `path` into its location field
+        and opens it, or cancels the dialog when `path` is None."""
+        self.driver.click("#app_icon_input_button")
+        dialog = self.window("Open File")
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", dialog)
+        if path is not None:
+            harness.xdotool(self.xvfb.display, "key", "ctrl+l")
+            harness.xdotool(self.xvfb.display, "type", "--delay", "20", path)
+        # The chooser drops the key while it still loads the typed folder: repeat it.
+        for _ in range(10):
+            harness.xdotool(self.xvfb.display, "key", "Return" if path is not None else "Escape")
+            try:
+                harness.wait_for(lambda: not harness.windows_named(self.xvfb.display, "Open File"), timeout=3,
+                                 what="the dialog to close")
+                break
+            except AssertionError:
+                continue
+        self.assertEqual(harness.windows_named(self.xvfb.display, "Open File"), [])
+        self.settle()
+
+    def shown_icon(self):
+        return self.driver.execute("const i = document.getElementById('app_icon_user');"
+                                   "return i.complete ? [i.getAttribute('src'), i.naturalWidth] : null;")
+
+    def bundle(self, name):
+        return os.path.join(self.xvfb.home, "Downloads", name + ".app")
+
+    def create(self, name, address):
+        self.fill(name, address)
+        self.driver.click("#app_create_button")
+        return self.wait_toasts()
+
+    def test_icon_picker_and_create(self):
+        site = harness.LocalSite()
+        self.addCleanup(site.close)
+        address = site.url.upper() + "/Start/PAGE"
+
+        # Nothing picked: the default picture goes into the bundle; the
+        # address arrives lower-cased and the name as typed.
+        self.assertEqual(self.create("Plain Icon", address),
+                         [["App created successfully in your Downloads folder", ["success"]]])
+        with open(os.path.join(self.bundle("Plain Icon"), "Contents", "Resources", "config.json")) as config:
+            self.assertEqual(json.load(config), {"url": address.lower(), "title": "Plain Icon"})
+
+        folder = os.path.join(self.xvfb.home, "My Pictures")
+        os.makedirs(folder, exist_ok=True)
+        picture = os.path.join(folder, "red icon.png")
+        red = (200, 30, 40)
+        solid_png(picture, red)
+        self.work_dialog(picture)
+        src, width = harness.wait_for(self.shown_icon, what="the picked picture")
+        self.assertTrue(src.startswith("vellmark-file://"), src)
+        self.assertEqual(width, 64)
+
+        # Cancelling keeps the picture and the path.
+        self.work_dialog()
+        self.assertEqual(self.shown_icon(), [src, 64])
+
+        self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
+        self.assertEqual(self.create("Picked Icon", site.url),
+                         [["App created successfully in your Downloads folder", ["success"]]])
+        icons = {name: average_rgb(largest_icns_png(os.path.join(self.bundle(name), "Contents", "Resources",
+                                                                  "icon.icns")))
+                 for name in ("Plain Icon", "Picked Icon")}
+        self.assertEqual(icons["Picked Icon"], red)
+        self.assertNotEqual(icons["Plain Icon"], red)
+
+        # An existing bundle is never overwritten: the page says so.
+        self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
+        self.assertEqual(self.create("Picked Icon", site.url), [["Something went wrong creating your app", ["alert"]]])
