@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Turns the figures of one benchmark run into a summary on the terminal and
+bench/README.md.
+
+  report.py BUILD_DIR WORK_DIR README [--started TEXT] [--load-start TEXT]
+                                      [--failed NAME ...]
+
+WORK_DIR holds launch.json and reader.json from the same run; missing ones
+are reported as not run. The runtime's size is read here.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import subprocess
+
+SIZE_TARGET = 150 * 1024
+TIME_RATIO_TARGET = 0.6
+MEMORY_RATIO_TARGET = 0.5
+READER_TARGET_MB_S = 300
+# The reader's own buffer is 8 KiB; a megabyte covers allocator noise.
+READER_GROWTH_SLACK_KIB = 1024
+
+
+def load(path):
+    try:
+        with open(path) as f:
+            return json.load(f)
+    except FileNotFoundError:
+        return None
+
+
+def cpu_model():
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return platform.processor() or "unknown"
+
+
+def verdict(ok):
+    return "met" if ok else "**not met**"
+
+
+def seconds(value):
+    return f"{value:.2f} s"
+
+
+def mib(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+def samples(values, unit):
+    return ", ".join(f"{v:.2f}" if unit == "s" else f"{v / 1024:.0f}" for v in values)
+
+
+def size_sections(path):
+    try:
+        out = subprocess.run(["size", "-A", path], capture_output=True, text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return []
+    sections = []
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[0].startswith(".") and parts[1].isdigit():
+            sections.append((parts[0], int(parts[1])))
+    return sorted(sections, key=lambda s: -s[1])[:4]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("work_dir")
+    parser.add_argument("readme")
+    parser.add_argument("--started", default=datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"))
+    parser.add_argument("--load-start", default="")
+    parser.add_argument("--failed", action="append", default=[])
+    args = parser.parse_args()
+
+    launch = load(os.path.join(args.work_dir, "launch.json"))
+    reader = load(os.path.join(args.work_dir, "reader.json"))
+    template = os.path.join(args.build_dir, "Vellmark.app", "Contents", "Resources", "assets", "VellmarkApp.template")
+    size = os.path.getsize(template) if os.path.isfile(template) else None
+
+    with open("/proc/loadavg") as f:
+        load_end = " ".join(f.read().split()[:3])
+    nproc = os.cpu_count()
+    busy = any(float(text.split()[0]) >= 1.0 for text in (args.load_start, load_end) if text)
+
+    rows, details = [], []
+    summary = []
+
+    if launch:
+        runs = launch["runs"]
+        m = launch["maker_start"]["median_s"]
+        ratio = m["maker"] / m["chromium"]
+        ok = ratio <= TIME_RATIO_TARGET
+        rows.append(("Maker start: launch to form on screen", seconds(m["maker"]), seconds(m["chromium"]),
+                     f"{ratio:.2f}", f"≤ {TIME_RATIO_TARGET}× Chromium", verdict(ok)))
+        summary.append(f"maker start      {m['maker']:.2f} s vs Chromium {m['chromium']:.2f} s: "
+                       f"{ratio:.2f}× (target ≤ {TIME_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
+        s = launch["maker_start"]["samples_s"]
+        details.append(f"- Maker start samples (s): maker {samples(s['maker'], 's')}; "
+                       f"Chromium {samples(s['chromium'], 's')}")
+
+        t = launch["runtime_launch"]["median_s"]
+        ratio = t["runtime"] / t["chromium"]
+        ok = ratio <= TIME_RATIO_TARGET
+        rows.append(("Runtime launch: launch to the site's load event", seconds(t["runtime"]),
+                     seconds(t["chromium"]), f"{ratio:.2f}", f"≤ {TIME_RATIO_TARGET}× Chromium", verdict(ok)))
+        summary.append(f"runtime launch   {t['runtime']:.2f} s vs Chromium {t['chromium']:.2f} s: "
+                       f"{ratio:.2f}× (target ≤ {TIME_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
+        s = launch["runtime_launch"]["samples_s"]
+        details.append(f"- Runtime launch samples (s): runtime {samples(s['runtime'], 's')}; "
+                       f"Chromium {samples(s['chromium'], 's')}")
+
+        mem = launch["runtime_memory"]
+        k = mem["median_kib"]
+        ratio = k["runtime"] / k["chromium"]
+        ok = ratio <= MEMORY_RATIO_TARGET
+        rows.append((f"Runtime memory: Pss of the process tree {mem['delay_s']:.0f} s after load", mib(k["runtime"]),
+                     mib(k["chromium"]), f"{ratio:.2f}", f"≤ {MEMORY_RATIO_TARGET}× Chromium", verdict(ok)))
+        summary.append(f"runtime memory   {k['runtime'] / 1024:.1f} MiB vs Chromium {k['chromium'] / 1024:.1f} MiB: "
+                       f"{ratio:.2f}× (target ≤ {MEMORY_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
+        details.append(f"- Runtime memory samples (MiB): runtime {samples(mem['samples_kib']['runtime'], 'kib')} "
+                       f"in {max(mem['processes']['runtime'])} processes; Chromium "
+                       f"{samples(mem['samples_kib']['chromium'], 'kib')} in up to "
+                       f"{max(mem['processes']['chromium'])} processes")
+    else:
+        runs = None
+        rows.append(("Maker start, runtime launch and memory", "not run", "", "", "", "**not run**"))
+        summary.append("launch benchmarks NOT RUN")
+
+    if reader:
+        growth = reader["peak_rss_kib"] - reader["small_peak_rss_kib"]
+        ok_rate = reader["median_mb_s"] >= READER_TARGET_MB_S
+        ok_flat = growth <= READER_GROWTH_SLACK_KIB
+        raw_ratio = reader["median_mb_s"] / reader["raw_read_median_mb_s"]
+        rows.append(("Reader throughput on a 1 GiB config.json", f"{reader['median_mb_s']:.0f} MB/s",
+                     f"{reader['raw_read_median_mb_s']:.0f} MB/s (`cat`)", f"{raw_ratio:.2f}",
+                     f"≥ {READER_TARGET_MB_S} MB/s", verdict(ok_rate)))
+        rows.append(("Reader peak memory: 1 GiB file against 16 MiB file", f"{reader['peak_rss_kib']} kB",
+                     f"{reader['small_peak_rss_kib']} kB (16 MiB file)", f"{growth:+d} kB",
+                     "does not grow with the file", verdict(ok_flat)))
+        summary.append(f"reader           {reader['median_mb_s']:.0f} MB/s (target ≥ {READER_TARGET_MB_S}) "
+                       f"{'met' if ok_rate else 'NOT MET'}; peak RSS {reader['peak_rss_kib']} kB on 1 GiB vs "
+                       f"{reader['small_peak_rss_kib']} kB on 16 MiB {'met' if ok_flat else 'NOT MET'}")
+        details.append(f"- Reader samples (MB/s): {', '.join(f'{v:.0f}' for v in reader['runs_mb_s'])}; "
+                       f"`cat` {', '.join(f'{v:.0f}' for v in reader['raw_read_runs_mb_s'])}")
+    else:
+        rows.append(("Reader throughput and peak memory", "not run", "", "", "", "**not run**"))
+        summary.append("reader benchmark NOT RUN")
+
+    if size is not None:
+        ok = size <= SIZE_TARGET
+        rows.append(("Runtime executable as shipped (`assets/VellmarkApp.template`)", f"{size} bytes", "", "",
+                     f"≤ {SIZE_TARGET} bytes (150 KB)", verdict(ok)))
+        summary.append(f"runtime size     {size} bytes (target ≤ {SIZE_TARGET}) {'met' if ok else 'NOT MET'}")
+        sections = size_sections(template)
+        if sections:
+            details.append("- Largest sections of the shipped runtime: " +
+                           ", ".join(f"`{name}` {value} bytes" for name, value in sections))
+    else:
+        rows.append(("Runtime executable size", "not built", "", "", "", "**not run**"))
+        summary.append("runtime size NOT MEASURED (no VellmarkApp.template)")
+
+    for name in args.failed:
+        summary.append(f"{name} FAILED (see the output above)")
+
+    lines = [
+        "# Benchmarks",
+        "",
+        "`make bench` (or `bench/run.sh <build-dir>`) runs every benchmark here and rewrites this file.",
+        "Each timing is the median of several runs; where a peer runs in the same session the ratio is",
+        "ours divided by the peer's. Nothing here asserts: a target that is not met is reported as such.",
+        "",
+        "## Latest results",
+        "",
+        f"- Date: {args.started}",
+        f"- Machine: {nproc} CPUs, {cpu_model()}, {platform.system()} {platform.release()}",
+        f"- Load average (1, 5, 15 min): {args.load_start or 'unknown'} at the start, {load_end} at the end",
+    ]
+    if runs:
+        lines.append(f"- Launch benchmarks: {runs} counted runs of each program after one warm-up run")
+    if busy:
+        lines += ["", "The machine was shared with other builds and test runs during this run, so the timings",
+                  "are noisier and slower than on an idle machine; both sides of each ratio ran under the same",
+                  "load, interleaved."]
+    lines += [
+        "",
+        "| Figure | Ours (median) | Peer (median) | Ratio | Target | Result |",
+        "|---|---|---|---|---|---|",
+    ]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    lines += ["", *details]
+    if args.failed:
+        lines += ["", "Failed in this run: " + ", ".join(args.failed) + "."]
+    create_readme = os.path.join(os.path.dirname(os.path.abspath(args.readme)), "create", "README.md")
+    if os.path.isfile(create_readme):
+        lines += ["", "The Create benchmark (bundle build time, icon quality, bundle size) writes its own results:",
+                  "[create/README.md](create/README.md)."]
+    lines += ["", METHOD]
+    with open(args.readme, "w") as f:
+        f.write("\n".join(lines).rstrip() + "\n")
+
+    print("\nsummary")
+    for line in summary:
+        print("  " + line)
+
+
+METHOD = """## How each figure is taken
+
+**Maker start** (`launch/launch_bench.py`). The maker and `chromium --app=` on the same page take turns on one
+private Xvfb display (1280×1024×24). Chromium gets the maker page's files, exactly as the maker's asset store
+lists them in `maker/page/page_assets.cmake`, from a server on 127.0.0.1; its `app.js` starts with a small
+stand-in for the page-side API (`window.vellmark`) that the maker's shell injects, so the page's start-up code
+runs to the end in both. Chromium's window is 470×455, the maker's window with its menu bar. The clock starts
+just before the program is started and stops at the first screen grab that shows the form: the buttons' fill
+colour `#303841` in two bands more than 100 pixels apart, that is the Select Icon button and, below the icon
+picture, the Preview and Create buttons. The screen is read every 20 ms with `XGetImage` on the root window
+(libX11 through Python's ctypes), which costs far less per look than starting ImageMagick's `import`, so
+polling takes little CPU from the program under test; the same check serves both programs.
+
+**Runtime launch and memory** (`launch/launch_bench.py`). A hand-made bundle, `Bench.app` with the shipped
+`VellmarkApp.template` as `Contents/MacOS/VellmarkApp` and a `config.json` of `{"url": "http://127.0.0.1:<port>/",
+"title": "Bench"}`, against `chromium --app=` on the same address. The page's load handler fetches `/loaded`; the
+server notes the time, and the figure is that time minus the moment the program was started. Two seconds after
+the load event the proportional set size (`Pss` in `/proc/<pid>/smaps_rollup`) is summed over the program's
+process and all its descendants (for the runtime its web and network processes, for Chromium its zygotes,
+renderers, GPU and utility processes).
+
+Both launch benchmarks: Chromium runs as `/usr/bin/chromium --no-sandbox --disable-gpu
+--disable-background-networking --disable-component-update --disable-sync --no-first-run --disable-default-apps
+--user-data-dir=<fresh folder>`, not headless, so both programs draw a real window. Every start gets a fresh home
+folder, and all proxy variables point at a closed port on 127.0.0.1 (with 127.0.0.1 exempt), so nothing leaves
+the machine. Each round runs both programs one after the other, the order alternating between rounds; the first
+round is a warm-up and is not counted. Every process tree is ended before the next start.
+
+**Reader** (`scripts/reader.py`). `reader/reader_bench` reads a 1 GiB `config.json` (one huge member that the
+reader skips, in the same shape as the file `reader_bench` writes itself) five times and reports the median
+throughput and its peak resident size. It also reads a 16 MiB file of the same shape: a reader that streams the
+file through its fixed buffer peaks at the same size for both. `cat` reading the same 1 GiB file from the page
+cache in the same run gives the raw rate for comparison.
+
+**Size**. The byte size of `Vellmark.app/Contents/Resources/assets/VellmarkApp.template`, the runtime executable
+that the maker copies into every bundle."""
+
+
+if __name__ == "__main__":
+    main()
