@@ -113,6 +113,15 @@ psnr() {
   "$COMPARE" -metric PSNR "$WORK/ours_flat.png" "$WORK/ref_flat.png" null: 2>&1 >/dev/null | awk '{ print $1 }' || true
 }
 
+# psnr_filter SOURCE PIXELS FILTER: the same figure for ImageMagick's own
+# resize with another filter, to show how far two sound filters differ.
+psnr_filter() {
+  local src=$1 n=$2 filter=$3
+  "$CONVERT" "$src" -filter "$filter" -resize "${n}x${n}!" "PNG24:$WORK/other.png"
+  "$CONVERT" "$src" -filter Lanczos -resize "${n}x${n}!" "PNG24:$WORK/ref.png"
+  "$COMPARE" -metric PSNR "$WORK/other.png" "$WORK/ref.png" null: 2>&1 >/dev/null | awk '{ print $1 }' || true
+}
+
 declare -A PSNR MIN
 for picture in icon photo random; do
   case $picture in
@@ -137,7 +146,8 @@ photo_verdict=$(quality_verdict "${MIN[photo]}")
 random_verdict=$(quality_verdict "${MIN[random]}")
 psnr_rows=""
 for i in "${!SIZES[@]}"; do
-  psnr_rows+="| ${NAMES[$i]}.png | ${SIZES[$i]} | $(show_db "${PSNR[icon,$i]}") | $(show_db "${PSNR[photo,$i]}") | $(show_db "${PSNR[random,$i]}") |"$'\n'
+  mitchell=$(psnr_filter "$WORK/random.png" "${SIZES[$i]}" Mitchell)
+  psnr_rows+="| ${NAMES[$i]}.png | ${SIZES[$i]} | $(show_db "${PSNR[icon,$i]}") | $(show_db "${PSNR[photo,$i]}") | $(show_db "${PSNR[random,$i]}") | $(show_db "$mitchell") |"$'\n'
 done
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -187,7 +197,7 @@ templates, no runtime copy, one \`png2icns\` input fewer per duplicated size.
 - The machine was shared with other builds and test runs at the time, so the
   absolute times are inflated and noisy; the ratios compare runs that
   alternate within the same minutes and are the figures to go by.
-- The whole run took $elapsed s.
+- The measurements took $elapsed s (building not counted).
 
 ## Summary
 
@@ -262,8 +272,13 @@ Pictures:
   content lies at the finest scale, where two good but different filters
   (sips resamples with GdkPixbuf's HYPER filter) disagree most.
 
-| File | Pixels | Default icon | Photo-like | Uniform noise |
-|---|---|---|---|---|
+The last column is for scale and not ours: ImageMagick's own Mitchell filter
+against its Lanczos filter on the uniform noise, measured the same way. Where
+the two ImageMagick filters differ about as much as sips does, a low figure
+on that picture reflects the picture, not a fault of the resampler.
+
+| File | Pixels | Default icon | Photo-like | Uniform noise | Uniform noise, Mitchell (for scale) |
+|---|---|---|---|---|---|
 $psnr_rows
 ## Bundle size
 
