@@ -8,9 +8,9 @@
 // never exists beforehand. Ours and the pipeline alternate within every run
 // (which one goes first alternates too), so load from other work on the
 // machine falls on both alike; processor time is recorded beside wall time.
-// A separate pass times our two tools one call at a time, and one resize of
-// a 16x16 source by each tool (its start-up cost), to show where the time
-// goes. With keep-folder, one more bundle is built into keep-folder/Downloads
+// A separate pass times our two tools one call at a time, the builder's
+// other four stages together, and one resize of a 16x16 source by each tool
+// (its start-up cost), to show where the time goes. With keep-folder, one more bundle is built into keep-folder/Downloads
 // and left there for size measurements.
 //
 // Results go to standard output as key=value lines; the children's standard
@@ -36,6 +36,7 @@
 #include "maker/builder/bundle_builder.hpp"
 #include "maker/builder/bundle_layout.hpp"
 #include "maker/builder/child_process.hpp"
+#include "maker/builder/template_stage.hpp"
 
 namespace fs = std::filesystem;
 using vellmark::builder::run_and_wait;
@@ -224,8 +225,21 @@ int main(int argc, char** argv) {
                     {"-z", "16", "16", bench.source.string(), "--out", tiny.string()}))
     fail("sips failed");
   std::vector<std::vector<double>> per_row(std::size(rows));
-  std::vector<double> packing, sips_start, convert_start;
+  std::vector<double> packing, sips_start, convert_start, other_stages;
   for (int run = 0; run < runs; ++run) {
+    // The four stages around the icon stage, in the builder's order.
+    const fs::path home = work / ("home" + std::to_string(run));
+    const auto& env = bench.environment;
+    other_stages.push_back(time_ms([&] {
+      namespace b = vellmark::builder;
+      if (!b::run_directory_stage(home, "Bench App") ||
+          !b::run_plist_stage("Bench App", env.resource_folder) ||
+          !b::run_config_stage("Bench App", "https://127.0.0.1/", env.address_placeholder,
+                               env.resource_folder) ||
+          !b::run_runtime_stage(env.resource_folder))
+        fail("a builder stage failed in " + home.string());
+    }));
+
     const fs::path scratch = work / ("run" + std::to_string(run)) / "icon.iconset";
     fs::create_directories(scratch);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -268,6 +282,7 @@ int main(int argc, char** argv) {
   }
   report("iconutil_ms", median(packing));
   report("icon_tools_sum_ms", tools_total + median(packing));
+  report("other_stages_ms", median(other_stages));
   report("sips_tiny_source_ms", median(sips_start));
   report("convert_tiny_source_ms", median(convert_start));
 

@@ -234,8 +234,10 @@ cat <<EOF
 ### Where our time goes
 
 The same eleven tool runs as the icon stage, timed one at a time in a
-separate pass (medians over $RUNS passes), and one resize of a 16×16 source by
-each tool, which costs little beyond starting the process and its libraries.
+separate pass (medians over $RUNS passes), the builder's other four stages
+timed together, and one resize of a 16×16 source by each tool, which costs
+little beyond starting the process and its libraries. Being a separate pass,
+these need not add up to the median Create above.
 
 | Step | Median wall ms |
 |---|---|
@@ -246,11 +248,11 @@ done
 cat <<EOF
 | iconutil | $(fmt "$iconutil_ms") |
 | **Eleven tool runs together** | **$(fmt "$tools_sum")** |
-| Everything else in create_app (median Create minus the line above) | $(fmt "$(calc "$ours_ms - $tools_sum")") |
+| Folders, Info.plist, config.json and runtime copy (the builder's other four stages) | $(fmt "$(get other_stages_ms)") |
 | sips, 16×16 source to 16×16 (start-up) | $(fmt "$sips_tiny") |
 | convert, 16×16 source to 16×16 (start-up) | $(fmt "$convert_tiny") |
 
-The ten sips runs take $(fmt "$(calc "100 * $sips_sum / $ours_ms")")% of the median Create; ten start-ups
+The ten sips runs take $(fmt "$(calc "100 * $sips_sum / ($tools_sum + $(get other_stages_ms))")")% of that pass; ten start-ups
 alone account for about $(fmt "$(calc "10 * $sips_tiny")") ms of them, and the rest is reading and decoding the
 1024×1024 source anew in every run, resampling and encoding (the first,
 1024-pixel row, also encodes the largest picture).
@@ -275,7 +277,9 @@ Pictures:
 The last column is for scale and not ours: ImageMagick's own Mitchell filter
 against its Lanczos filter on the uniform noise, measured the same way. Where
 the two ImageMagick filters differ about as much as sips does, a low figure
-on that picture reflects the picture, not a fault of the resampler.
+on that picture reflects the picture, not a fault of the resampler. At 1024
+pixels Lanczos leaves the picture as it is, while Mitchell, which does not
+interpolate, still smooths it.
 
 | File | Pixels | Default icon | Photo-like | Uniform noise | Uniform noise, Mitchell (for scale) |
 |---|---|---|---|---|---|
