@@ -52,12 +52,15 @@ class MapWatch:
         return self.log.read().decode(errors="replace")
 
     def stop(self):
-        """Answers how many windows were mapped."""
-        self.process.terminate()
-        self.process.wait()
-        maps = self.output().count("MapNotify")
+        """Answers how many windows were mapped; safe to call again."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+        return self.output().count("MapNotify")
+
+    def close(self):
+        self.stop()
         self.log.close()
-        return maps
 
 
 def managed_windows(display):
@@ -113,6 +116,7 @@ class BrokenConfigs(unittest.TestCase):
                     with open(config, "wb") as file:
                         file.write(content)
                 watch = MapWatch(self.xvfb.display)
+                self.addCleanup(watch.close)
                 program = harness.Program([executable], self.xvfb.env())
                 self.addCleanup(program.kill)
                 status = program.wait()
@@ -205,6 +209,7 @@ class SiteWindow(unittest.TestCase):
     def test_new_window_requests_open_nothing(self):
         href = self.driver.execute("return location.href")
         watch = MapWatch(self.xvfb.display)
+        self.addCleanup(watch.close)
         self.assertIs(self.driver.execute("return window.open('/popup') === null"), True)
         self.driver.click("#blank")
         time.sleep(0.5)  # give a wrongly served request time to show
