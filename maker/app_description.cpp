@@ -2,6 +2,7 @@
 
 #include <vellmark/build_config.hpp>
 
+#include "shell/page_api.hpp"
 #include "shell/process_paths.hpp"
 
 namespace vellmark::maker {
@@ -21,7 +22,7 @@ shell::AppDescription app_description(shell::AssetStore assets) {
   description.version = build::version;
   description.assets = assets;
   description.content_security_policy = content_security_policy();
-  description.page_api = true;
+  description.page_bridge = shell::page_api();
   if (auto resources = shell::resource_folder()) description.local_files.push_back(*resources / "assets/app.png");
 
   shell::WindowDef main;

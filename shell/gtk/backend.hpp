@@ -13,6 +13,20 @@
 #include "shell/menu_model.hpp"
 
 namespace shell::gtk {
+class GtkWin;
+}
+
+namespace shell {
+
+// Installs the page-side API in a window's web view.
+struct PageBridge {
+  virtual ~PageBridge() = default;
+  virtual void install(gtk::GtkWin& window) = 0;
+};
+
+}  // namespace shell
+
+namespace shell::gtk {
 
 inline constexpr const char* asset_scheme = "vellmark";
 inline constexpr const char* asset_origin = "vellmark://localhost";
@@ -37,11 +51,11 @@ class GtkWin final : public Window {
   // True when the view shows a page of the asset store.
   bool shows_asset_page() const;
   void run_menu_action(MenuAction action);
+  void install_page_api();
 
  private:
   static std::string address_for(const std::string& url);
   GtkWidget* build_menu_bar();
-  void install_page_api();
   void on_committed();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);

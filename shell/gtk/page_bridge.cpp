@@ -4,9 +4,15 @@
 
 #include "backend.hpp"
 
+#include "shell/page_api.hpp"
+
 namespace shell::gtk {
 
 namespace {
+
+struct GtkPageBridge final : PageBridge {
+  void install(GtkWin& window) override { window.install_page_api(); }
+};
 
 void answer(WebKitScriptMessageReply* reply, JSCContext* context, const nlohmann::json& value) {
   GObjectPtr<JSCValue> text(jsc_value_new_string(context, value.dump().c_str()));
@@ -66,3 +72,5 @@ gboolean GtkWin::on_script_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 }  // namespace shell::gtk
+
+std::shared_ptr<shell::PageBridge> shell::page_api() { return std::make_shared<gtk::GtkPageBridge>(); }

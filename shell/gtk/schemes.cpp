@@ -79,7 +79,7 @@ void GtkApp::serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
   // Only the application's own pages may read files, and only those the user
   // picked (or that the application named): never any path a page asks for.
-  if (!self->description_.page_api || !view_shows_asset_page(webkit_uri_scheme_request_get_web_view(request))) {
+  if (!self->description_.page_bridge || !view_shows_asset_page(webkit_uri_scheme_request_get_web_view(request))) {
     refuse(request, "local files are only available to the application's pages");
     return;
   }

@@ -11,7 +11,7 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def) : app_(app), label_(def.label)
                                            "user-content-manager", content_manager_.get(),        //
                                            "is-controlled-by-automation", app_.automation(),      //
                                            nullptr));
-  if (app_.description().page_api) install_page_api();
+  if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), def.title.c_str());

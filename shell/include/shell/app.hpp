@@ -45,6 +45,7 @@ struct WindowEvent {
 };
 
 class App;
+struct PageBridge;
 
 class Window {
  public:
@@ -83,7 +84,9 @@ struct AppDescription {
   std::string version;
   AssetStore assets;
   std::string content_security_policy;  // sent with every asset-store page; "" for none
-  bool page_api = false;  // the page-side API in asset-store pages
+  // The page-side API in asset-store pages (shell/page_api.hpp); none when
+  // empty, and then the program links none of it.
+  std::shared_ptr<PageBridge> page_bridge;
   // Files that asset-store pages may load through the local-file protocol
   // besides those the user picks in the open dialog.
   std::vector<std::filesystem::path> local_files;
