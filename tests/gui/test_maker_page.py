@@ -5,6 +5,7 @@ picker, the about box with its update check and links."""
 import json
 import os
 import re
+import shutil
 import socket
 import struct
 import subprocess
@@ -30,13 +31,14 @@ def is_main_page(href):
     return href.startswith("vellmark:")
 
 
-def website_url():
-    """The maker's web address as the build was configured, read from the cache."""
+def cached_setting(key):
+    """A setting of the build as CMake cached it."""
     with open(os.path.join(harness.BUILD_DIR, "CMakeCache.txt")) as cache:
         for line in cache:
-            if line.startswith("VELLMARK_WEBSITE_URL:"):
+            if line.startswith(key + ":"):
                 return line.split("=", 1)[1].strip()
-    raise AssertionError("VELLMARK_WEBSITE_URL not in the build's cache")
+    raise AssertionError(f"{key} not in the build's cache")
+
 
 
 def solid_png(path, rgb, size=64):
@@ -114,7 +116,7 @@ class PageSession:
 
     def setUp(self):
         self.driver.switch_to_page(is_main_page, "the main window")
-        self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
+        self.clear_toasts()
 
     def fill(self, name, url):
         for selector, text in (("#app_name_input", name), ("#app_url_input", url)):
@@ -124,11 +126,15 @@ class PageSession:
         self.assertEqual(self.driver.execute("return [$('#app_name_input').val(), $('#app_url_input').val()]"),
                          [name, url])
 
+    def clear_toasts(self):
+        """Takes earlier toasts away at once rather than waiting out their time."""
+        self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
+
     def toasts(self):
         return self.driver.execute(READ_TOASTS)
 
-    def wait_toasts(self):
-        return harness.wait_for(self.toasts, what="a toast")
+    def wait_toasts(self, timeout=30):
+        return harness.wait_for(self.toasts, timeout=timeout, what="a toast")
 
     def settle(self):
         """Returns once the native side has handled every call the page made so far."""
@@ -199,7 +205,7 @@ class MakerForm(PageSession, unittest.TestCase):
     def test_form_check_shows_the_first_broken_rule_or_sends_the_call(self):
         for case, name, address, outcome in FORM_CASES:
             with self.subTest(case, name=name, address=address):
-                self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
+                self.clear_toasts()
                 requests, output = len(self.proxy_site.requests), len(self.driver.output())
                 self.fill(name, address)
                 self.driver.click("#app_preview_button")
@@ -294,12 +300,11 @@ class MakerForm(PageSession, unittest.TestCase):
     def create(self, name, address):
         self.fill(name, address)
         self.driver.click("#app_create_button")
-        return self.wait_toasts()
+        # A build runs eleven icon tools before it answers.
+        return self.wait_toasts(timeout=120)
 
     def test_icon_picker_and_create(self):
-        site = harness.LocalSite()
-        self.addCleanup(site.close)
-        address = site.url.upper() + "/Start/PAGE"
+        address = "HTTP://WWW.Example.TEST/Start/PAGE"
 
         # Nothing picked: the default picture goes into the bundle; the
         # address arrives lower-cased and the name as typed.
@@ -322,8 +327,8 @@ class MakerForm(PageSession, unittest.TestCase):
         self.work_dialog()
         self.assertEqual(self.shown_icon(), [src, 64])
 
-        self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
-        self.assertEqual(self.create("Picked Icon", site.url),
+        self.clear_toasts()
+        self.assertEqual(self.create("Picked Icon", "https://picked.test"),
                          [["App created successfully in your Downloads folder", ["success"]]])
         icons = {name: average_rgb(largest_icns_png(os.path.join(self.bundle(name), "Contents", "Resources",
                                                                   "icon.icns")))
@@ -332,5 +337,131 @@ class MakerForm(PageSession, unittest.TestCase):
         self.assertNotEqual(icons["Plain Icon"], red)
 
         # An existing bundle is never overwritten: the page says so.
-        self.driver.execute("document.querySelectorAll('.toast').forEach((t) => t.remove());")
-        self.assertEqual(self.create("Picked Icon", site.url), [["Something went wrong creating your app", ["alert"]]])
+        self.clear_toasts()
+        self.assertEqual(self.create("Picked Icon", "https://picked.test"), [["Something went wrong creating your app", ["alert"]]])
+
+
+# Each paragraph of the about box: its text (None: checked on its own), alignment, weight, style.
+ABOUT_PARAGRAPHS = [
+    ("Vellmark v0.0.2", "center", "bold", "normal"),
+    ("* Name can only contain characters and spaces", "start", "normal", "normal"),
+    ("* URL should be valid, starting with http:// or https://", "start", "normal", "normal"),
+    ("* Icon should be a *.png file preferably 1024x1024 px", "start", "normal", "normal"),
+    (None, "center", "normal", "italic"),
+    ("Check for Updates", "center", "normal", "normal"),
+]
+
+
+class AboutBox(PageSession, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The default browser is a stand-in that only notes what it was given.
+        cls.bin = tempfile.mkdtemp(prefix="vellmark-opener-")
+        cls.addClassCleanup(shutil.rmtree, cls.bin, True)
+        cls.opened = os.path.join(cls.bin, "opened")
+        opener = os.path.join(cls.bin, "xdg-open")
+        with open(opener, "w") as script:
+            script.write(f"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{cls.opened}'\n")
+        os.chmod(opener, 0o755)
+        cls.proxy = ClosingProxy()
+        cls.addClassCleanup(cls.proxy.close)
+        cls.start_maker({"PATH": cls.bin + os.pathsep + os.environ["PATH"],
+                         "https_proxy": cls.proxy.url, "HTTPS_PROXY": cls.proxy.url, "ALL_PROXY": cls.proxy.url,
+                         "http_proxy": cls.proxy.url, "HTTP_PROXY": cls.proxy.url,
+                         "no_proxy": "127.0.0.1,localhost", "NO_PROXY": "127.0.0.1,localhost"})
+
+    def setUp(self):
+        super().setUp()
+        if os.path.exists(self.opened):
+            os.remove(self.opened)
+        # One box at a time: its overlay covers the information symbol.
+        if self.driver.execute("return document.querySelector('.info-box') !== null"):
+            self.close_box()
+        self.driver.click("#app_info")
+        harness.wait_for(self.box_is_open, what="the about box")
+
+    def box_is_open(self):
+        return self.driver.execute("const box = document.querySelector('.info-box');"
+                                   "return box !== null && box.querySelector('#updates_button') !== null"
+                                   "  && getComputedStyle(box).visibility === 'visible' && box.getClientRects().length > 0;")
+
+    def close_box(self):
+        """Closes the about box with its cross; the box leaves the document."""
+        where = ("const c = document.querySelector('.info-box .closer').getBoundingClientRect();"
+                 "return [c.left, c.top, c.right, c.bottom, innerWidth, innerHeight];")
+        harness.wait_for(lambda: (lambda r: r[0] >= 0 and r[1] >= 0 and r[2] <= r[4] and r[3] <= r[5])(
+            self.driver.execute(where)), what="the close button inside the window")
+        self.driver.click(".info-box .closer")
+        harness.wait_for(lambda: self.driver.execute("return document.querySelector('.info-box') === null"),
+                         what="the about box to leave the document")
+
+    def opener_calls(self):
+        if not os.path.exists(self.opened):
+            return ""
+        with open(self.opened) as calls:
+            return calls.read()
+
+    def test_about_box_texts(self):
+        paragraphs = self.driver.execute(
+            "return Array.from(document.querySelectorAll('.info-box-content > p')).map((p) => {"
+            "  const style = getComputedStyle(p);"
+            "  return [p.textContent, style.textAlign, style.fontWeight >= 700 ? 'bold' : 'normal', style.fontStyle];"
+            "});")
+        self.assertEqual(len(paragraphs), len(ABOUT_PARAGRAPHS), paragraphs)
+        for number, (seen, wanted) in enumerate(zip(paragraphs, ABOUT_PARAGRAPHS), 1):
+            with self.subTest(paragraph=number):
+                text, *style = wanted
+                if text is not None:
+                    self.assertEqual(seen[0], text)
+                self.assertEqual(seen[1:], list(style))
+
+        link = self.driver.execute("const a = document.querySelector('.info-box-content > p:nth-child(5) > a');"
+                                   "return [a.id, a.getAttribute('href'), a.textContent];")
+        self.assertEqual(link, ["website_link", "#", cached_setting("VELLMARK_WEBSITE_URL")])
+        self.assertEqual(self.driver.execute("return document.getElementById('app_url_input').placeholder"), link[2])
+        signature = paragraphs[4][0]
+        self.assertTrue(signature.endswith(link[2]) and len(signature) > len(link[2]), signature)
+        self.assertEqual(self.driver.execute(
+            "const b = document.querySelector('.info-box-content > p:nth-child(6) > button');"
+            "return [b.id, b.className];"), ["updates_button", "button info rounded"])
+
+        # Closed through its cross, the box leaves the document and the symbol works again.
+        self.close_box()
+        self.driver.click("#app_info")
+        harness.wait_for(self.box_is_open, what="the about box again")
+
+    def test_check_for_updates_with_the_manifest_unreachable(self):
+        manifest_host = re.match(r"https://([^/:]+)", cached_setting("UPDATE_MANIFEST_URL")).group(1)
+        before = len(self.proxy.requests)
+        self.driver.click("#updates_button")
+        self.assertEqual(self.wait_toasts(), [["No update available", ["success"]]])
+        self.assertTrue(self.box_is_open())
+        self.assertEqual(self.proxy.requests[before:], [f"CONNECT {manifest_host}:443 HTTP/1.1"])
+
+        # A second click while the first check is out makes no second check.
+        self.clear_toasts()
+        self.driver.execute("const button = document.getElementById('updates_button');"
+                            "button.click(); button.click();")
+        self.wait_toasts()
+        self.settle()
+        self.assertEqual(self.toasts(), [["No update available", ["success"]]])
+        self.assertEqual(len(self.proxy.requests), before + 2)
+
+    def test_website_link_goes_to_the_default_browser(self):
+        output = len(self.driver.output())
+        address = self.driver.execute("return document.getElementById('website_link').textContent")
+        self.driver.click("#website_link")
+        self.settle()
+        self.assertEqual(self.opener_calls(), address + "\n")
+        self.assertTrue(self.box_is_open())
+        self.assertEqual(self.driver.execute("return location.pathname"), "/index.html")
+        self.assertNotIn("Failed to open URL", self.driver.output()[output:])
+
+    def test_download_update_before_any_check(self):
+        output = len(self.driver.output())
+        self.assertEqual(self.driver.invoke("download_update"), ["resolved", None])
+        lines = [line for line in self.driver.output()[output:].splitlines() if line.startswith("Failed to open")]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("Failed to open update URL: "), lines[0])
+        self.assertTrue(lines[0].endswith(LINK_RULE), lines[0])
+        self.assertEqual(self.opener_calls(), "")
