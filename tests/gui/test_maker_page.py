@@ -334,7 +334,11 @@ class MakerForm(PageSession, unittest.TestCase):
                                                                   "icon.icns")))
                  for name in ("Plain Icon", "Picked Icon")}
         self.assertEqual(icons["Picked Icon"], red)
-        self.assertNotEqual(icons["Plain Icon"], red)
+        with open(os.path.join(harness.RESOURCES, "assets", "app.png"), "rb") as default:
+            default_colour = average_rgb(default.read())
+        # Resampling moves the mean colour of a detailed picture a little.
+        self.assertTrue(all(abs(a - b) <= 4 for a, b in zip(icons["Plain Icon"], default_colour)),
+                        (icons["Plain Icon"], default_colour))
 
         # An existing bundle is never overwritten: the page says so.
         self.clear_toasts()
