@@ -1,32 +1,22 @@
 #include "navigation_script.hpp"
 
-#include <cstdio>
+#include "common/json_string.hpp"
 
 namespace vellmark::runtime {
 
 std::string script_string_literal(const std::string& text) {
+  // JSON string content, plus what JSON lets through but a script must not
+  // see raw: the line terminators U+2028 and U+2029, and the apostrophe.
+  const std::string content = json::string_content(text);
   std::string out = "\"";
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\'': out += "\\u0027"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      default: break;
-    }
-    if (c < 0x20 || c == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\'') {
+      out += "\\u0027";
+    } else if (content.compare(i, 3, "\u2028") == 0 || content.compare(i, 3, "\u2029") == 0) {
+      out += content[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
       i += 2;
     } else {
-      out += static_cast<char>(c);
+      out += content[i];
     }
   }
   return out + "\"";

@@ -6,6 +6,7 @@
 #include "bundle_layout.hpp"
 #include "file_io.hpp"
 #include "maker/settings.hpp"
+#include "common/json_string.hpp"
 #include "text_substitution.hpp"
 
 namespace vellmark::builder {
@@ -49,8 +50,8 @@ bool run_config_stage(const std::string& name, const std::string& url,
     return false;
   }
   return fill_template(*template_file, target,
-                       {{std::string(name_placeholder_config), json_string_content(name)},
-                        {address_placeholder, json_string_content(url)}});
+                       {{std::string(name_placeholder_config), json::string_content(name)},
+                        {address_placeholder, json::string_content(url)}});
 }
 
 }  // namespace vellmark::builder

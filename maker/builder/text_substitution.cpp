@@ -20,33 +20,6 @@ std::string replace_all(std::string_view text, std::string_view placeholder,
   return result;
 }
 
-std::string json_string_content(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string result;
-  result.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': result += "\\\""; break;
-      case '\\': result += "\\\\"; break;
-      case '\b': result += "\\b"; break;
-      case '\f': result += "\\f"; break;
-      case '\n': result += "\\n"; break;
-      case '\r': result += "\\r"; break;
-      case '\t': result += "\\t"; break;
-      default:
-        if (byte < 0x20) {
-          result += "\\u00";
-          result += hex[byte >> 4];
-          result += hex[byte & 0xF];
-        } else {
-          result += c;
-        }
-    }
-  }
-  return result;
-}
-
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {

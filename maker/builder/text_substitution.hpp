@@ -1,6 +1,6 @@
 #pragma once
-// Text operations behind template filling: placeholder replacement, JSON
-// string content and the UTF-8 check applied to a template read back.
+// Text operations behind template filling: placeholder replacement and the
+// UTF-8 check applied to a template read back.
 #include <string>
 #include <string_view>
 
@@ -11,11 +11,6 @@ namespace vellmark::builder {
 // replaces nothing.
 std::string replace_all(std::string_view text, std::string_view placeholder,
                         std::string_view replacement);
-
-// The text as it may stand between the quotes of a JSON string: quotation mark
-// and reverse solidus get a reverse solidus, characters below U+0020 become
-// escapes, every other byte passes unchanged.
-std::string json_string_content(std::string_view text);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);

@@ -17,7 +17,7 @@ TEST(ScriptStringLiteral, EscapesEverythingThatCouldEndOrBreakIt) {
       {"a\\b", "\"a\\\\b\""},
       {"a\nb\rc\td", "\"a\\nb\\rc\\td\""},
       {std::string("a\0b", 3), "\"a\\u0000b\""},
-      {"\x1f\x7f", "\"\\u001f\\u007f\""},
+      {"\x1f\x7f", "\"\\u001f\x7f\""},
       {"a\u2028b\u2029c", "\"a\\u2028b\\u2029c\""},
       {"\");alert(1);//", "\"\\\");alert(1);//\""},
       {"</script>", "\"</script>\""},

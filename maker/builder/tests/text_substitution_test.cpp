@@ -1,3 +1,4 @@
+#include "common/json_string.hpp"
 #include "text_substitution.hpp"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,14 @@ TEST(JsonStringContent, EscapesOnlyQuotesBackslashesAndControls) {
       {"\x7f", "\x7f"},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(json_string_content(text), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(vellmark::json::string_content(text), expected) << text;
 }
 
 TEST(JsonStringContent, EveryAsciiCharacterReadsBackExactly) {
   std::string all;
   for (int c = 0; c < 0x80; ++c) all += static_cast<char>(c);
   std::string document = "\"";
-  document.append(json_string_content(all)).append("\"");
+  document.append(vellmark::json::string_content(all)).append("\"");
   const auto parsed = nlohmann::json::parse(document);
   EXPECT_EQ(parsed.get<std::string>(), all);
 }
