@@ -28,6 +28,14 @@ cmake --build "$BUILD" --target Vellmark reader_bench || { echo "$0: build faile
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/vellmark_bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
+# Keep the runtime as it was built now: a later benchmark may rebuild the tree.
+cp "$BUILD/Vellmark.app/Contents/Resources/assets/VellmarkApp.template" "$WORK/VellmarkApp.template" \
+  || { echo "$0: no runtime in $BUILD" >&2; exit 1; }
+tree=$(git -C "$HERE/.." rev-parse --short HEAD 2>/dev/null || echo unknown)
+if [ -n "$(git -C "$HERE/.." status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+  tree="$tree with uncommitted changes"
+fi
+
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 failed=()
@@ -46,7 +54,7 @@ if [ -x "$HERE/create/run.sh" ]; then
   "$HERE/create/run.sh" "$BUILD" || failed+=(create)
 fi
 
-report_args=(--started "$started" --load-start "$load_start")
+report_args=(--started "$started" --load-start "$load_start" --tree "$tree")
 for name in "${failed[@]}"; do report_args+=(--failed "$name"); done
 python3 "$HERE/scripts/report.py" "$BUILD" "$WORK" "$HERE/README.md" "${report_args[@]}" || failed+=(report)
 

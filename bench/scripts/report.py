@@ -5,8 +5,9 @@ bench/README.md.
   report.py BUILD_DIR WORK_DIR README [--started TEXT] [--load-start TEXT]
                                       [--failed NAME ...]
 
-WORK_DIR holds launch.json and reader.json from the same run; missing ones
-are reported as not run. The runtime's size is read here.
+WORK_DIR holds launch.json, reader.json and the copy of the shipped runtime
+(VellmarkApp.template) taken when the run started; missing ones are reported
+as not run.
 """
 
 import argparse
@@ -76,13 +77,19 @@ def main():
     parser.add_argument("readme")
     parser.add_argument("--started", default=datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"))
     parser.add_argument("--load-start", default="")
+    parser.add_argument("--tree", default="")
     parser.add_argument("--failed", action="append", default=[])
     args = parser.parse_args()
 
     launch = load(os.path.join(args.work_dir, "launch.json"))
     reader = load(os.path.join(args.work_dir, "reader.json"))
-    template = os.path.join(args.build_dir, "Vellmark.app", "Contents", "Resources", "assets", "VellmarkApp.template")
+    template = os.path.join(args.work_dir, "VellmarkApp.template")
     size = os.path.getsize(template) if os.path.isfile(template) else None
+
+    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    build_name = os.path.relpath(os.path.abspath(args.build_dir), repo)
+    if build_name.startswith(".."):
+        build_name = os.path.abspath(args.build_dir)
 
     with open("/proc/loadavg") as f:
         load_end = " ".join(f.read().split()[:3])
@@ -180,6 +187,7 @@ def main():
         "",
         f"- Date: {args.started}",
         f"- Machine: {nproc} CPUs, {cpu_model()}, {platform.system()} {platform.release()}",
+        f"- Build: `{build_name}`, tree at commit {args.tree or 'unknown'}",
         f"- Load average (1, 5, 15 min): {args.load_start or 'unknown'} at the start, {load_end} at the end",
     ]
     if runs:
