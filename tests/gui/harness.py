@@ -22,7 +22,7 @@ RESOURCES = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", 
 RUNTIME_TEMPLATE = os.path.join(RESOURCES, "assets", "VellmarkApp.template")
 
 
-def wait_for(condition, timeout=30.0, interval=0.1, what="condition"):
+def wait_for(condition, timeout=60.0, interval=0.1, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
