@@ -41,17 +41,8 @@ std::size_t row_bytes(const PngSpec& spec) {
     return (spec.width * channels(spec.color_type) * spec.bit_depth + 7) / 8;
 }
 
-}  // namespace
-
-std::string encode_png(const PngSpec& spec) {
-    const std::size_t stride = row_bytes(spec);
-    if (spec.pixels.size() != stride * spec.height) throw std::invalid_argument("pixel size");
-    std::string raw;
-    raw.reserve((stride + 1) * spec.height);
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
-        raw.push_back('\0');  // filter type None
-        raw.append(spec.pixels, y * stride, stride);
-    }
+// The file around already filtered (filter type None) scanline data.
+std::string wrap_png(const PngSpec& spec, const std::string& raw, bool interlaced) {
     uLongf packed_size = compressBound(raw.size());
     std::string packed(packed_size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
@@ -64,12 +55,50 @@ std::string encode_png(const PngSpec& spec) {
     std::string header;
     append_be32(header, spec.width);
     append_be32(header, spec.height);
-    header += {static_cast<char>(spec.bit_depth), static_cast<char>(spec.color_type), 0, 0, 0};
+    header += {static_cast<char>(spec.bit_depth), static_cast<char>(spec.color_type), 0, 0,
+               static_cast<char>(interlaced ? 1 : 0)};
     append_chunk(png, "IHDR", header);
     if (!spec.palette.empty()) append_chunk(png, "PLTE", spec.palette);
     append_chunk(png, "IDAT", packed);
     append_chunk(png, "IEND", "");
     return png;
+}
+
+}  // namespace
+
+std::string encode_png(const PngSpec& spec) {
+    const std::size_t stride = row_bytes(spec);
+    if (spec.pixels.size() != stride * spec.height) throw std::invalid_argument("pixel size");
+    std::string raw;
+    raw.reserve((stride + 1) * spec.height);
+    for (std::uint32_t y = 0; y < spec.height; ++y) {
+        raw.push_back('\0');  // filter type None
+        raw.append(spec.pixels, y * stride, stride);
+    }
+    return wrap_png(spec, raw, false);
+}
+
+std::string encode_interlaced_png(const PngSpec& spec) {
+    if (spec.bit_depth < 8) throw std::invalid_argument("whole bytes per pixel only");
+    const std::size_t pixel = channels(spec.color_type) * spec.bit_depth / 8;
+    const std::size_t stride = row_bytes(spec);
+    if (spec.pixels.size() != stride * spec.height) throw std::invalid_argument("pixel size");
+    struct Pass {
+        std::uint32_t x0, y0, dx, dy;
+    };
+    constexpr Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::string raw;
+    for (const Pass& pass : passes) {
+        if (pass.x0 >= spec.width || pass.y0 >= spec.height) continue;  // empty passes are left out
+        for (std::uint32_t y = pass.y0; y < spec.height; y += pass.dy) {
+            raw.push_back('\0');
+            for (std::uint32_t x = pass.x0; x < spec.width; x += pass.dx) {
+                raw.append(spec.pixels, y * stride + x * pixel, pixel);
+            }
+        }
+    }
+    return wrap_png(spec, raw, true);
 }
 
 std::string solid_png(PngSpec spec, std::string_view pixel_or_row) {

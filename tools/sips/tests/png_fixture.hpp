@@ -26,6 +26,8 @@ struct PngSpec {
 };
 
 std::string encode_png(const PngSpec& spec);
+// The same picture stored in seven interlaced passes; 8 or 16 bits only.
+std::string encode_interlaced_png(const PngSpec& spec);
 
 // One pixel value repeated over the whole image; `pixel` is one pixel's
 // bytes at the spec's depth (for sub-byte depths, one row's bytes).

@@ -145,6 +145,50 @@ TEST(SipsRun, DecodesEveryPngKind) {
     }
 }
 
+// A picture of varied pixels, partly transparent, stored plain and interlaced.
+struct VariedPicture {
+    PngSpec spec{13, 9, 8, testing::png_rgba, {}, {}};
+    VariedPicture() {
+        for (std::uint32_t i = 0; i < spec.width * spec.height; ++i) {
+            spec.pixels += {static_cast<char>(i * 7), static_cast<char>(255 - i * 3),
+                            static_cast<char>(i * i), static_cast<char>(1 + i * 11 % 255)};
+        }
+    }
+};
+
+// At its own size a picture comes out unchanged, however it was stored; at
+// another size, storage makes no difference either.
+TEST(SipsRun, InterlacedAndPlainGiveTheSamePixels) {
+    const VariedPicture picture;
+    ScratchDir dir;
+    write_bytes(dir.path() / "plain.png", testing::encode_png(picture.spec));
+    write_bytes(dir.path() / "interlaced.png", testing::encode_interlaced_png(picture.spec));
+
+    for (const char* name : {"plain.png", "interlaced.png"}) {
+        SCOPED_TRACE(name);
+        const ToolRun run = sips(dir.path() / name, 9, 13, dir.path() / "same.png");
+        ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+        const Decoded out = decode(dir.path() / "same.png");
+        ASSERT_TRUE(out.pixbuf);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 13; ++x) {
+                const auto* want =
+                    reinterpret_cast<const unsigned char*>(picture.spec.pixels.data()) + (y * 13 + x) * 4;
+                const Rgba got = out.at(x, y);
+                ASSERT_EQ(got.r, want[0]) << x << "," << y;
+                ASSERT_EQ(got.g, want[1]) << x << "," << y;
+                ASSERT_EQ(got.b, want[2]) << x << "," << y;
+                ASSERT_EQ(got.a, want[3]) << x << "," << y;
+            }
+        }
+    }
+
+    ASSERT_EQ(sips(dir.path() / "plain.png", 4, 6, dir.path() / "plain small.png").exit_code, 0);
+    ASSERT_EQ(sips(dir.path() / "interlaced.png", 4, 6, dir.path() / "interlaced small.png").exit_code, 0);
+    EXPECT_EQ(testing::read_bytes(dir.path() / "plain small.png"),
+              testing::read_bytes(dir.path() / "interlaced small.png"));
+}
+
 TEST(SipsRun, RefusesWhatItCannotUse) {
     ScratchDir dir;
     const std::string png = testing::rgba_png(8, 8);
@@ -154,6 +198,13 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
     write_bytes(dir.path() / "notes.png", "just some text\n");
     write_bytes(dir.path() / "empty.png", "");
     write_bytes(dir.path() / "cut.png", png.substr(0, png.size() / 2));
+    // All pixel data there, but the end chunk missing.
+    write_bytes(dir.path() / "no end.png", png.substr(0, png.size() - 12));
+    // One byte changed inside the compressed pixel data, after signature,
+    // header chunk and the pixel chunk's length and type.
+    std::string damaged = png;
+    damaged[8 + 25 + 8 + 2] ^= 0x10;
+    write_bytes(dir.path() / "damaged.png", damaged);
     fs::create_directory(dir.path() / "folder.png");
 
     struct Case {
@@ -167,6 +218,8 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
         {"text", dir.path() / "notes.png", out},
         {"empty file", dir.path() / "empty.png", out},
         {"truncated PNG", dir.path() / "cut.png", out},
+        {"end chunk missing", dir.path() / "no end.png", out},
+        {"damaged pixel data", dir.path() / "damaged.png", out},
         {"missing source", dir.path() / "nowhere.png", out},
         {"folder as source", dir.path() / "folder.png", out},
         {"target folder missing", dir.path() / "picture.png", dir.path() / "no such" / "out.png"},
@@ -183,8 +236,9 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"bitmap.png", "cut.png", "empty.png", "folder.png",
-                                               "notes.png", "picture.png"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"bitmap.png", "cut.png", "damaged.png", "empty.png",
+                                               "folder.png", "no end.png", "notes.png",
+                                               "picture.png"}));
 }
 
 TEST(SipsRun, BadCommandLineFailsWithOneLine) {
