@@ -271,8 +271,8 @@ Pictures:
 - photo-like: \`convert -seed 7 -size 1024x1024 plasma:fractal -blur 0x2 -attenuate 0.6 +noise Gaussian\`;
 - uniform noise: \`convert -seed 7 -size 1024x1024 xc: +noise Random\`, independent
   random values in every pixel, the worst case for any resampler: all of its
-  content lies at the finest scale, where two good but different filters
-  (sips resamples with GdkPixbuf's HYPER filter) disagree most.
+  content lies at the finest scale, where two different filters disagree most
+  (sips resamples with its own three-lobe Lanczos filter).
 
 The last column is for scale and not ours: ImageMagick's own Mitchell filter
 against its Lanczos filter on the uniform noise, measured the same way. Where

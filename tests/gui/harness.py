@@ -71,22 +71,40 @@ class Xvfb:
 
 
 class Program:
-    """A program started directly, its output collected."""
+    """A program started directly, its output collected in files (a pipe
+    nobody reads while it runs could fill up and stall it)."""
 
     def __init__(self, argv, env, cwd=None):
-        self.process = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        self._out, self._err = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+        self.process = subprocess.Popen(argv, env=env, cwd=cwd, stdout=self._out, stderr=self._err,
                                         start_new_session=True)
 
+    def _read(self, stream):
+        stream.seek(0)
+        return stream.read().decode(errors="replace")
+
+    def output(self):
+        """What the program has written to standard error so far."""
+        return self._read(self._err)
+
     def wait(self, timeout=30):
-        out, err = self.process.communicate(timeout=timeout)
-        self.stdout, self.stderr = out.decode(errors="replace"), err.decode(errors="replace")
+        self.process.wait(timeout=timeout)
+        self.stdout, self.stderr = self._read(self._out), self._read(self._err)
         return self.process.returncode
+
+    def alive(self):
+        """True while running; raises with its output once it has ended."""
+        if self.process.poll() is None:
+            return True
+        raise AssertionError(f"the program ended with status {self.process.returncode}: {self.output()}")
 
     def kill(self):
         if self.process.poll() is None:
             with contextlib.suppress(ProcessLookupError):
                 os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
+        self._out.close()
+        self._err.close()
 
 
 # -- X window facts ---------------------------------------------------------

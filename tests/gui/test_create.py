@@ -199,7 +199,6 @@ class CreateFromThePage(unittest.TestCase):
         runtime = os.path.join(self.bundle, "Contents", "MacOS", "VellmarkApp")
         # Started from elsewhere: it must find its configuration beside itself.
         program = harness.Program([runtime], self.xvfb.env(), cwd="/")
-        self.addCleanup(program.process.communicate)
         self.addCleanup(program.kill)
         harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "My Site", program.process.pid),
                          what="the site app's window")

@@ -95,7 +95,8 @@ class MakerEnding(unittest.TestCase):
     def start(self, *args):
         program = harness.Program([harness.MAKER, *args], self.xvfb.env())
         self.addCleanup(program.kill)
-        window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Vellmark"), what="main window")[0]
+        window = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, "Vellmark"),
+                                  what="main window")[0]
         return program, window
 
     def close_with_keyboard(self, window):

@@ -256,7 +256,7 @@ class StartAndEnd(unittest.TestCase):
         program = harness.Program(argv, self.xvfb.env(), cwd=cwd)
         self.programs.append(program)
         # A first web view start on a busy machine can be slow.
-        window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, title), timeout=90,
+        window = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, title), timeout=90,
                                   what=f"window {title!r}")
         return program, window[0]
 

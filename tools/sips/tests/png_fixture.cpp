@@ -37,12 +37,12 @@ std::size_t channels(PngColorType type) {
     return 1;
 }
 
-std::size_t row_bytes(const PngSpec& spec) {
-    return (spec.width * channels(spec.color_type) * spec.bit_depth + 7) / 8;
+std::size_t row_bytes(const PngPicture& picture) {
+    return (picture.width * channels(picture.color_type) * picture.bit_depth + 7) / 8;
 }
 
 // The file around already filtered (filter type None) scanline data.
-std::string wrap_png(const PngSpec& spec, const std::string& raw, bool interlaced) {
+std::string wrap_png(const PngPicture& picture, const std::string& raw, bool interlaced) {
     uLongf packed_size = compressBound(raw.size());
     std::string packed(packed_size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
@@ -53,12 +53,12 @@ std::string wrap_png(const PngSpec& spec, const std::string& raw, bool interlace
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
-    append_be32(header, spec.width);
-    append_be32(header, spec.height);
-    header += {static_cast<char>(spec.bit_depth), static_cast<char>(spec.color_type), 0, 0,
+    append_be32(header, picture.width);
+    append_be32(header, picture.height);
+    header += {static_cast<char>(picture.bit_depth), static_cast<char>(picture.color_type), 0, 0,
                static_cast<char>(interlaced ? 1 : 0)};
     append_chunk(png, "IHDR", header);
-    if (!spec.palette.empty()) append_chunk(png, "PLTE", spec.palette);
+    if (!picture.palette.empty()) append_chunk(png, "PLTE", picture.palette);
     append_chunk(png, "IDAT", packed);
     append_chunk(png, "IEND", "");
     return png;
@@ -66,23 +66,23 @@ std::string wrap_png(const PngSpec& spec, const std::string& raw, bool interlace
 
 }  // namespace
 
-std::string encode_png(const PngSpec& spec) {
-    const std::size_t stride = row_bytes(spec);
-    if (spec.pixels.size() != stride * spec.height) throw std::invalid_argument("pixel size");
+std::string encode_png(const PngPicture& picture) {
+    const std::size_t stride = row_bytes(picture);
+    if (picture.pixels.size() != stride * picture.height) throw std::invalid_argument("pixel size");
     std::string raw;
-    raw.reserve((stride + 1) * spec.height);
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
+    raw.reserve((stride + 1) * picture.height);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
         raw.push_back('\0');  // filter type None
-        raw.append(spec.pixels, y * stride, stride);
+        raw.append(picture.pixels, y * stride, stride);
     }
-    return wrap_png(spec, raw, false);
+    return wrap_png(picture, raw, false);
 }
 
-std::string encode_interlaced_png(const PngSpec& spec) {
-    if (spec.bit_depth < 8) throw std::invalid_argument("whole bytes per pixel only");
-    const std::size_t pixel = channels(spec.color_type) * spec.bit_depth / 8;
-    const std::size_t stride = row_bytes(spec);
-    if (spec.pixels.size() != stride * spec.height) throw std::invalid_argument("pixel size");
+std::string encode_interlaced_png(const PngPicture& picture) {
+    if (picture.bit_depth < 8) throw std::invalid_argument("whole bytes per pixel only");
+    const std::size_t pixel = channels(picture.color_type) * picture.bit_depth / 8;
+    const std::size_t stride = row_bytes(picture);
+    if (picture.pixels.size() != stride * picture.height) throw std::invalid_argument("pixel size");
     struct Pass {
         std::uint32_t x0, y0, dx, dy;
     };
@@ -90,20 +90,20 @@ std::string encode_interlaced_png(const PngSpec& spec) {
                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     std::string raw;
     for (const Pass& pass : passes) {
-        if (pass.x0 >= spec.width || pass.y0 >= spec.height) continue;  // empty passes are left out
-        for (std::uint32_t y = pass.y0; y < spec.height; y += pass.dy) {
+        if (pass.x0 >= picture.width || pass.y0 >= picture.height) continue;  // empty passes are left out
+        for (std::uint32_t y = pass.y0; y < picture.height; y += pass.dy) {
             raw.push_back('\0');
-            for (std::uint32_t x = pass.x0; x < spec.width; x += pass.dx) {
-                raw.append(spec.pixels, y * stride + x * pixel, pixel);
+            for (std::uint32_t x = pass.x0; x < picture.width; x += pass.dx) {
+                raw.append(picture.pixels, y * stride + x * pixel, pixel);
             }
         }
     }
-    return wrap_png(spec, raw, true);
+    return wrap_png(picture, raw, true);
 }
 
-std::string solid_png(PngSpec spec, std::string_view pixel_or_row) {
-    const std::size_t stride = row_bytes(spec);
-    const bool whole_row = spec.bit_depth < 8;
+std::string solid_png(PngPicture picture, std::string_view pixel_or_row) {
+    const std::size_t stride = row_bytes(picture);
+    const bool whole_row = picture.bit_depth < 8;
     std::string row;
     if (whole_row) {
         row = pixel_or_row;
@@ -111,9 +111,9 @@ std::string solid_png(PngSpec spec, std::string_view pixel_or_row) {
         while (row.size() < stride) row += pixel_or_row;
     }
     if (row.size() != stride) throw std::invalid_argument("row size");
-    spec.pixels.clear();
-    for (std::uint32_t y = 0; y < spec.height; ++y) spec.pixels += row;
-    return encode_png(spec);
+    picture.pixels.clear();
+    for (std::uint32_t y = 0; y < picture.height; ++y) picture.pixels += row;
+    return encode_png(picture);
 }
 
 std::string rgba_png(std::uint32_t width, std::uint32_t height) {

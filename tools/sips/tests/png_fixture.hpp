@@ -16,7 +16,7 @@ enum PngColorType : std::uint8_t {
     png_rgba = 6,
 };
 
-struct PngSpec {
+struct PngPicture {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     std::uint8_t bit_depth = 8;
@@ -25,13 +25,13 @@ struct PngSpec {
     std::string palette;  // PLTE contents for palette images
 };
 
-std::string encode_png(const PngSpec& spec);
+std::string encode_png(const PngPicture& picture);
 // The same picture stored in seven interlaced passes; 8 or 16 bits only.
-std::string encode_interlaced_png(const PngSpec& spec);
+std::string encode_interlaced_png(const PngPicture& picture);
 
 // One pixel value repeated over the whole image; `pixel` is one pixel's
-// bytes at the spec's depth (for sub-byte depths, one row's bytes).
-std::string solid_png(PngSpec spec, std::string_view pixel_or_row);
+// bytes at the picture's depth (for sub-byte depths, one row's bytes).
+std::string solid_png(PngPicture picture, std::string_view pixel_or_row);
 
 // A plain opaque RGBA image of the given size.
 std::string rgba_png(std::uint32_t width, std::uint32_t height);

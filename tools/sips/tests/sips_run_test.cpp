@@ -15,7 +15,7 @@ namespace vellmark::tools {
 namespace {
 
 using testing::bmp_bytes;
-using testing::PngSpec;
+using testing::PngPicture;
 using testing::run_tool;
 using testing::ScratchDir;
 using testing::solid_png;
@@ -104,7 +104,7 @@ TEST(SipsRun, PathsWithSpacesAreTakenWhole) {
 TEST(SipsRun, DecodesEveryPngKind) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngPicture picture;
         std::string pixel;
         Rgba expected;
     };
@@ -131,7 +131,7 @@ TEST(SipsRun, DecodesEveryPngKind) {
         SCOPED_TRACE(c.name);
         const fs::path source = dir.path() / "source.png";
         const fs::path target = dir.path() / "target.png";
-        write_bytes(source, solid_png(c.spec, c.pixel));
+        write_bytes(source, solid_png(c.picture, c.pixel));
         const ToolRun run = sips(source, 32, 32, target);
         ASSERT_EQ(run.exit_code, 0) << run.standard_error;
         const Decoded out = decode(target);
@@ -147,10 +147,10 @@ TEST(SipsRun, DecodesEveryPngKind) {
 
 // A picture of varied pixels, partly transparent, stored plain and interlaced.
 struct VariedPicture {
-    PngSpec spec{13, 9, 8, testing::png_rgba, {}, {}};
+    PngPicture picture{13, 9, 8, testing::png_rgba, {}, {}};
     VariedPicture() {
-        for (std::uint32_t i = 0; i < spec.width * spec.height; ++i) {
-            spec.pixels += {static_cast<char>(i * 7), static_cast<char>(255 - i * 3),
+        for (std::uint32_t i = 0; i < picture.width * picture.height; ++i) {
+            picture.pixels += {static_cast<char>(i * 7), static_cast<char>(255 - i * 3),
                             static_cast<char>(i * i), static_cast<char>(1 + i * 11 % 255)};
         }
     }
@@ -161,8 +161,8 @@ struct VariedPicture {
 TEST(SipsRun, InterlacedAndPlainGiveTheSamePixels) {
     const VariedPicture picture;
     ScratchDir dir;
-    write_bytes(dir.path() / "plain.png", testing::encode_png(picture.spec));
-    write_bytes(dir.path() / "interlaced.png", testing::encode_interlaced_png(picture.spec));
+    write_bytes(dir.path() / "plain.png", testing::encode_png(picture.picture));
+    write_bytes(dir.path() / "interlaced.png", testing::encode_interlaced_png(picture.picture));
 
     for (const char* name : {"plain.png", "interlaced.png"}) {
         SCOPED_TRACE(name);
@@ -173,7 +173,7 @@ TEST(SipsRun, InterlacedAndPlainGiveTheSamePixels) {
         for (int y = 0; y < 9; ++y) {
             for (int x = 0; x < 13; ++x) {
                 const auto* want =
-                    reinterpret_cast<const unsigned char*>(picture.spec.pixels.data()) + (y * 13 + x) * 4;
+                    reinterpret_cast<const unsigned char*>(picture.picture.pixels.data()) + (y * 13 + x) * 4;
                 const Rgba got = out.at(x, y);
                 ASSERT_EQ(got.r, want[0]) << x << "," << y;
                 ASSERT_EQ(got.g, want[1]) << x << "," << y;
@@ -262,11 +262,11 @@ TEST(SipsRun, LargeReductionAveragesFineDetail) {
     ScratchDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PngSpec spec{1024, 1024, 8, testing::png_rgba, {}, {}};
+        PngPicture picture{1024, 1024, 8, testing::png_rgba, {}, {}};
         std::string row;
         for (int x = 0; x < 1024; ++x) row += x % 2 == 0 ? std::string("\xff\xff\xff\xff", 4) : c.dark;
-        for (int y = 0; y < 1024; ++y) spec.pixels += row;
-        write_bytes(dir.path() / "stripes.png", testing::encode_png(spec));
+        for (int y = 0; y < 1024; ++y) picture.pixels += row;
+        write_bytes(dir.path() / "stripes.png", testing::encode_png(picture));
 
         const ToolRun run = sips(dir.path() / "stripes.png", 16, 16, dir.path() / "small.png");
         ASSERT_EQ(run.exit_code, 0) << run.standard_error;
