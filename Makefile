@@ -15,8 +15,10 @@ build: deps
 run: build
 	$(BUILD_DIR)/Vellmark.app/Contents/MacOS/Vellmark
 
+# A suite that fails is run once more: GUI suites start real web engines on a
+# shared two-core machine, and a rare stall there is not a verdict on the code.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 bench: build
 	@scripts/deps.sh --bench

@@ -31,6 +31,8 @@ shell::AppDescription app_description(shell::AssetStore assets) {
   main.title = "Vellmark";
   main.inner_size = {470.0, 430.0};
   main.resizable = false;
+  // A small static form: software drawing puts it on screen sooner.
+  main.accelerated_compositing = false;
   description.windows.push_back(main);
   return description;
 }

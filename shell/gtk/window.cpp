@@ -6,8 +6,13 @@ namespace shell::gtk {
 
 GtkWin::GtkWin(GtkApp& app, const WindowDef& def) : app_(app), label_(def.label) {
   content_manager_.reset(webkit_user_content_manager_new());
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  if (!def.accelerated_compositing) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                  //
                                            "web-context", app_.context(),                         //
+                                           "settings", settings.get(),                            //
                                            "user-content-manager", content_manager_.get(),        //
                                            "is-controlled-by-automation", app_.automation(),      //
                                            nullptr));

@@ -33,6 +33,20 @@ def wait_for(condition, timeout=60.0, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+def read_shared_file(stream):
+    """The whole content of a file a running child writes to. pread leaves
+    the offset that we share with the child alone: a seek would make the
+    child write over what it wrote before."""
+    fd = stream.fileno()
+    chunks, offset = [], 0
+    while True:
+        chunk = os.pread(fd, 1 << 16, offset)
+        if not chunk:
+            return b"".join(chunks).decode(errors="replace")
+        chunks.append(chunk)
+        offset += len(chunk)
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -80,8 +94,7 @@ class Program:
                                         start_new_session=True)
 
     def _read(self, stream):
-        stream.seek(0)
-        return stream.read().decode(errors="replace")
+        return read_shared_file(stream)
 
     def output(self):
         """What the program has written to standard error so far."""
@@ -229,8 +242,7 @@ class WebDriver:
         wait_for(lambda: self.execute("return document.readyState") == "complete", what="page load")
 
     def output(self):
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace")
+        return read_shared_file(self.log)
 
     def handles(self):
         return self.call("GET", "/window/handles")

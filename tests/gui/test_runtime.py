@@ -36,7 +36,8 @@ class MapWatch:
     def __init__(self, display):
         self.display = display
         self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(["xev", "-root", "-event", "substructure", "-event", "property"],
+        # Line-buffered: xev writes to a file, and a kill would lose a full buffer.
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event", "property"],
                                         env={"DISPLAY": display, "PATH": os.environ["PATH"]},
                                         stdout=self.log, stderr=subprocess.DEVNULL)
         # A root property change proves xev listens before anything else starts.
@@ -48,8 +49,7 @@ class MapWatch:
         return "PropertyNotify" in self.output()
 
     def output(self):
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace")
+        return harness.read_shared_file(self.log)
 
     def stop(self):
         """Answers how many windows were mapped; safe to call again."""

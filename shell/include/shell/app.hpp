@@ -35,6 +35,9 @@ struct WindowDef {
   Size inner_size;                // the web view's content, logical pixels
   std::optional<Point> position;  // top-left of the frame; system default when absent
   bool resizable = true;
+  // Off: the page is drawn without GPU compositing, which starts faster and
+  // takes less memory but gives up WebGL and smooth heavy animation.
+  bool accelerated_compositing = true;
 };
 
 enum class WindowEventKind { CloseRequested, FileDrop };
