@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include "backend.hpp"
 
 namespace shell::gtk {
