@@ -11,6 +11,9 @@
 namespace vellmark::tools {
 namespace {
 
+// Larger sides are refused from the header, before any memory is taken.
+constexpr png_uint_32 max_side = 16384;
+
 // libpng reports errors by longjmp. The guarded functions below hold only
 // plain C data between their setjmp and the libpng calls, so a jump skips no
 // destructor; the C++ objects live in their callers.
@@ -154,6 +157,9 @@ PngRowReader::PngRowReader(std::string_view png_bytes) : png_(std::make_unique<L
     // zlib's checksum over the inflated pixels would add a tenth of the
     // decoding time to guard against nothing more.
     png_set_option(png_->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    // The header alone decides how much an interlaced picture needs in
+    // memory: refuse sizes no icon source has before allocating for them.
+    png_set_user_limits(png_->png, max_side, max_side);
 
     png_uint_32 width = 0;
     png_uint_32 height = 0;

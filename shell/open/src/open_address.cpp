@@ -67,6 +67,10 @@ bool LinkOpener::allows(std::string_view address) const {
 
 Status LinkOpener::open(const std::string& address) const {
   if (!allows(address)) return Error{joined(failed_to_open, refused_argument, pattern_)};
+  // An argument ends at its first NUL: the program would get less than was checked.
+  if (address.find('\0') != std::string::npos) {
+    return Error{joined(failed_to_open, io_error, "nul byte found in provided data")};
+  }
   Result<int> ended = run_and_wait(opener_path_, address);
   if (!ended) return Error{joined(failed_to_open, io_error, ended.error())};
   if (*ended != 0) return Error{joined(failed_to_open, io_error, launcher_failed, describe_wait_status(*ended))};

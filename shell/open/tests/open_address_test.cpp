@@ -115,6 +115,13 @@ TEST_F(LinkOpenerLaunch, RefusedAddressNeverStartsTheOpener) {
                                 "Scoped command argument at position 0 was found, but failed regex validation "
                                 R"(^(https?://\w+).+)");
   EXPECT_FALSE(fs::exists(record_));
+
+  // The rule accepts what follows a NUL, but the opener would only get the
+  // text before it: nothing is started.
+  status = opener->open(std::string("https://a\0b", 11));
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error(), kFailed + "Scoped shell IO error: nul byte found in provided data");
+  EXPECT_FALSE(fs::exists(record_));
 }
 
 TEST_F(LinkOpenerLaunch, OpenerNameWithoutSlashIsLookedUpInPath) {

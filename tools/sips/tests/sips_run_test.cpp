@@ -1,6 +1,7 @@
 // Runs the built sips the way the icon stage does and checks what it wrote.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdlib>
@@ -206,6 +207,18 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
     damaged[8 + 25 + 8 + 2] ^= 0x10;
     write_bytes(dir.path() / "damaged.png", damaged);
     fs::create_directory(dir.path() / "folder.png");
+    // A valid header claiming an interlaced 40000 x 40000 picture: refused
+    // before the 6 GB such a picture would need is taken.
+    std::string huge = png;
+    const auto put32 = [&huge](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put32(16, 40000);
+    put32(20, 40000);
+    huge[28] = 1;  // interlaced
+    put32(29, static_cast<std::uint32_t>(
+                  crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17)));
+    write_bytes(dir.path() / "huge.png", huge);
 
     struct Case {
         const char* name;
@@ -220,6 +233,7 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
         {"truncated PNG", dir.path() / "cut.png", out},
         {"end chunk missing", dir.path() / "no end.png", out},
         {"damaged pixel data", dir.path() / "damaged.png", out},
+        {"huge interlaced header", dir.path() / "huge.png", out},
         {"missing source", dir.path() / "nowhere.png", out},
         {"folder as source", dir.path() / "folder.png", out},
         {"target folder missing", dir.path() / "picture.png", dir.path() / "no such" / "out.png"},
@@ -237,7 +251,7 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"bitmap.png", "cut.png", "damaged.png", "empty.png",
-                                               "folder.png", "no end.png", "notes.png",
+                                               "folder.png", "huge.png", "no end.png", "notes.png",
                                                "picture.png"}));
 }
 
