@@ -29,7 +29,8 @@ std::string canonical_text(const std::filesystem::path& path) {
 GtkApp::GtkApp(AppDescription description, Handlers handlers)
     : description_(std::move(description)),
       handlers_(std::move(handlers)),
-      context_(webkit_web_context_new()),
+      // Nothing is kept between launches: no cookies, storage or cache on disk.
+      context_(webkit_web_context_new_ephemeral()),
       bridge_token_(random_token()) {
   const char* automation = std::getenv(automation_variable);
   automation_ = automation && std::string(automation) == "1";
@@ -44,6 +45,12 @@ GtkApp::~GtkApp() {
 
 Status GtkApp::build() {
   register_schemes();
+  // Whatever a page starts downloading is never saved anywhere.
+  g_signal_connect(context_.get(), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
   if (automation_) enable_automation();
   for (const auto& def : description_.windows) {
     auto created = create_window(def);

@@ -48,8 +48,6 @@ class GtkWin final : public Window {
 
   GtkWidget* widget() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
-  // True when the view shows a page of the asset store.
-  bool shows_asset_page() const;
   void run_menu_action(MenuAction action);
   void install_page_api();
 
@@ -68,9 +66,11 @@ class GtkWin final : public Window {
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer self);
+  void handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply);
 
   GtkApp& app_;
   std::string label_;
+  bool shows_assets_;  // opened on a page of the asset store
   GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
@@ -122,6 +122,9 @@ class GtkApp final : public App {
   std::vector<std::unique_ptr<GtkWin>> windows_;
   bool running_ = false;
 };
+
+// True when the view shows a page of the asset store.
+bool shows_asset_page(WebKitWebView* view);
 
 // The page-side API script for asset-store pages, bound to this run's token.
 std::string page_api_script(const std::string& token);

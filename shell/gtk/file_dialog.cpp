@@ -36,6 +36,11 @@ std::string text_of(const nlohmann::json& options, const char* key) {
   return it != options.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+bool flag_of(const nlohmann::json& options, const char* key) {
+  auto it = options.find(key);
+  return it != options.end() && it->is_boolean() && it->get<bool>();
+}
+
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
   nlohmann::json answer = nullptr;
@@ -43,9 +48,12 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
     nlohmann::json paths = nlohmann::json::array();
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
     for (GSList* it = files; it; it = it->next) {
-      std::string path = static_cast<gchar*>(it->data);
-      pending->app->allow_local_file(path);  // picked files may be shown by the page
-      paths.push_back(path);
+      // The page gets text: a name that is not UTF-8 cannot be handed over.
+      GCharPtr text(g_filename_to_utf8(static_cast<gchar*>(it->data), -1, nullptr, nullptr, nullptr));
+      if (text) {
+        pending->app->allow_local_file(static_cast<gchar*>(it->data));  // picked files may be shown by the page
+        paths.push_back(std::string(text.get()));
+      }
       g_free(it->data);
     }
     g_slist_free(files);
@@ -62,8 +70,8 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 
 void open_file_dialog(GtkApp& app, GtkWin& window, const nlohmann::json& options, WebKitScriptMessageReply* reply,
                       JSCContext* context) {
-  bool directory = options.value("directory", false);
-  bool multiple = options.value("multiple", false);
+  bool directory = flag_of(options, "directory");
+  bool multiple = flag_of(options, "multiple");
   std::string title = text_of(options, "title");
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       title.empty() ? (directory ? "Open Folder" : "Open File") : title.c_str(), GTK_WINDOW(window.widget()),
@@ -73,7 +81,8 @@ void open_file_dialog(GtkApp& app, GtkWin& window, const nlohmann::json& options
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple);
   std::string default_path = text_of(options, "defaultPath");
   if (!default_path.empty()) {
-    if (std::filesystem::is_directory(default_path)) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(default_path, ignored)) {
       gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), default_path.c_str());
     } else {
       gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), default_path.c_str());

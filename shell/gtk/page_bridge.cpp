@@ -14,6 +14,12 @@ struct GtkPageBridge final : PageBridge {
   void install(GtkWin& window) override { window.install_page_api(); }
 };
 
+std::string text_member(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return {};
+  auto member = object.find(key);
+  return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
+}
+
 void answer(WebKitScriptMessageReply* reply, JSCContext* context, const nlohmann::json& value) {
   GObjectPtr<JSCValue> text(jsc_value_new_string(context, value.dump().c_str()));
   webkit_script_message_reply_return_value(reply, text.get());
@@ -37,38 +43,48 @@ void GtkWin::install_page_api() {
 gboolean GtkWin::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                    gpointer data) {
   auto* self = static_cast<GtkWin*>(data);
+  // Any page can post here, so nothing it sends may throw past this point.
+  try {
+    self->handle_page_message(message, reply);
+  } catch (const std::exception& error) {
+    webkit_script_message_reply_return_error_message(reply, error.what());
+  }
+  return TRUE;
+}
+
+void GtkWin::handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   JSCContext* context = jsc_value_get_context(message);
   nlohmann::json request;
   if (jsc_value_is_string(message)) {
     GCharPtr text(jsc_value_to_string(message));
     request = nlohmann::json::parse(text.get(), nullptr, false);
   }
-  const char* uri = webkit_web_view_get_uri(self->web_view_);
-  bool signed_by_page_api = request.is_object() && request.value("token", "") == self->app_.bridge_token();
-  if (!self->shows_asset_page() || !signed_by_page_api) {
-    std::string refusal = "native calls are not allowed for window `" + self->label_ + "` at " +
-                          (uri ? uri : "an unknown address");
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  if (!shows_asset_page(web_view_) || text_member(request, "token") != app_.bridge_token()) {
+    std::string refusal =
+        "native calls are not allowed for window `" + label_ + "` at " + (uri ? uri : "an unknown address");
     webkit_script_message_reply_return_error_message(reply, refusal.c_str());
-    return TRUE;
+    return;
   }
 
-  const std::string kind = request.value("kind", "");
+  const std::string kind = text_member(request, "kind");
   if (kind == "invoke") {
-    const std::string name = request.value("name", "");
+    const std::string name = text_member(request, "name");
     const nlohmann::json& args = request.contains("args") ? request["args"] : nlohmann::json();
-    const auto& handler = self->app_.handlers().on_command;
-    CommandAnswer result = handler ? handler(*self, name, args) : CommandAnswer::reject("command " + name + " not found");
+    const auto& handler = app_.handlers().on_command;
+    CommandAnswer result = handler ? handler(*this, name, args) : CommandAnswer::reject("command " + name + " not found");
     if (result.resolved) {
       answer(reply, context, result.value);
     } else {
       webkit_script_message_reply_return_error_message(reply, result.rejection.c_str());
     }
   } else if (kind == "dialog.open") {
-    open_file_dialog(self->app_, *self, request.value("options", nlohmann::json::object()), reply, context);
+    auto options = request.find("options");
+    open_file_dialog(app_, *this, options != request.end() && options->is_object() ? *options : nlohmann::json::object(),
+                     reply, context);
   } else {
     webkit_script_message_reply_return_error_message(reply, ("unknown page call " + kind).c_str());
   }
-  return TRUE;
 }
 
 }  // namespace shell::gtk

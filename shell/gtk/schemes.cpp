@@ -34,10 +34,6 @@ void refuse(WebKitURISchemeRequest* request, const std::string& why) {
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-bool view_shows_asset_page(WebKitWebView* view) {
-  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-  return uri && g_str_has_prefix(uri, (std::string(asset_scheme) + ":").c_str());
-}
 
 }  // namespace
 
@@ -79,7 +75,7 @@ void GtkApp::serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
   // Only the application's own pages may read files, and only those the user
   // picked (or that the application named): never any path a page asks for.
-  if (!self->description_.page_bridge || !view_shows_asset_page(webkit_uri_scheme_request_get_web_view(request))) {
+  if (!self->description_.page_bridge || !shows_asset_page(webkit_uri_scheme_request_get_web_view(request))) {
     refuse(request, "local files are only available to the application's pages");
     return;
   }

@@ -2,18 +2,21 @@
 
 namespace shell::gtk {
 
-GtkWin::GtkWin(GtkApp& app, const WindowDef& def) : app_(app), label_(def.label) {
+GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
+    : app_(app), label_(def.label), shows_assets_(def.url.find("://") == std::string::npos) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   if (!def.accelerated_compositing) {
     webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
-  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                  //
+  // Our own reference: the view outlives its window until this object goes,
+  // so no signal of it can reach a deleted GtkWin.
+  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                  //
                                            "web-context", app_.context(),                         //
                                            "settings", settings.get(),                            //
                                            "user-content-manager", content_manager_.get(),        //
                                            "is-controlled-by-automation", app_.automation(),      //
-                                           nullptr));
+                                           nullptr)));
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -50,7 +53,11 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def) : app_(app), label_(def.label)
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
 
-GtkWin::~GtkWin() = default;
+GtkWin::~GtkWin() {
+  g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
+  g_signal_handlers_disconnect_by_data(web_view_, this);
+  g_object_unref(web_view_);
+}
 
 App& GtkWin::app() { return app_; }
 
@@ -61,11 +68,11 @@ std::string GtkWin::address_for(const std::string& url) {
   return std::string(asset_origin) + path;
 }
 
-bool GtkWin::shows_asset_page() const {
-  const char* uri = webkit_web_view_get_uri(web_view_);
-  return uri && g_str_has_prefix(uri, (std::string(asset_scheme) + "://").c_str());
+bool shows_asset_page(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  GCharPtr scheme(uri ? g_uri_parse_scheme(uri) : nullptr);
+  return scheme && std::string_view(scheme.get()) == asset_scheme;
 }
-
 Status GtkWin::eval(const std::string& script) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   if (!committed_) {
@@ -132,8 +139,23 @@ void GtkWin::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer dat
 }
 
 gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer) {
+                                  gpointer data) {
   switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      // A window opened on a web site never turns into one of the
+      // application's own pages, whatever the site asks.
+      if (static_cast<GtkWin*>(data)->shows_assets_) return FALSE;
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      GCharPtr scheme(uri ? g_uri_parse_scheme(uri) : nullptr);
+      if (scheme && (std::string_view(scheme.get()) == asset_scheme ||
+                     std::string_view(scheme.get()) == local_file_scheme)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       // Requests for new windows open nothing; the page stays.
       webkit_policy_decision_ignore(decision);
@@ -155,8 +177,8 @@ GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 void GtkWin::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
                                    GtkSelectionData* selection, guint, guint time, gpointer data) {
   auto* self = static_cast<GtkWin*>(data);
-  // Take the drop before WebKit can open the file in place of the page.
-  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  // Only dropped files are taken, before WebKit can open one in place of the
+  // page; every other drag (a page's own drag and drop) goes on to WebKit.
   WindowEvent event{WindowEventKind::FileDrop, {}};
   if (gchar** uris = gtk_selection_data_get_uris(selection)) {
     for (gchar** uri = uris; *uri; ++uri) {
@@ -165,8 +187,10 @@ void GtkWin::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, g
     }
     g_strfreev(uris);
   }
+  if (event.paths.empty()) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
   gtk_drag_finish(context, FALSE, FALSE, time);
-  if (!event.paths.empty() && self->app_.handlers().on_window_event) self->app_.handlers().on_window_event(*self, event);
+  if (self->app_.handlers().on_window_event) self->app_.handlers().on_window_event(*self, event);
 }
 
 gboolean GtkWin::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {

@@ -60,6 +60,23 @@ class MakerWindows(unittest.TestCase):
             "window.webkit.messageHandlers.vellmark.postMessage(JSON.stringify({kind: 'invoke', name: 'open_web_link',"
             "  args: {url: 'https://example.com'}})).then((v) => done('resolved ' + v), (e) => done(e.message));")
         self.assertEqual(refusal, f"native calls are not allowed for window `preview` at {self.site.url}/First/Page")
+        # Whatever shape a site's message has, it is refused and the maker lives on.
+        for message in ['{"token": 1}', '{"token": null, "kind": 5}', '[1, 2]', '"x"', 'not json']:
+            answer = self.driver.execute_async(
+                "const done = arguments[1];"
+                "window.webkit.messageHandlers.vellmark.postMessage(arguments[0]).then("
+                "  (v) => done('resolved ' + v), (e) => done(e.message));", message)
+            self.assertTrue(answer.startswith("native calls are not allowed for window `preview`"), answer)
+        # A site can neither navigate to the application's pages nor save files.
+        self.driver.execute("location.href = 'vellmark://localhost/index.html'")
+        time.sleep(1)
+        self.assertTrue(self.driver.execute("return location.href").startswith(self.site.url))
+        self.driver.execute("const a = document.createElement('a'); a.href = '/saved.txt'; a.download = 'saved.txt';"
+                            "document.body.appendChild(a); a.click();")
+        harness.wait_for(lambda: "/saved.txt" in self.site.requests, what="the download request")
+        time.sleep(1)
+        saved = [name for _, _, names in os.walk(self.xvfb.home) for name in names if name.startswith("saved")]
+        self.assertEqual(saved, [])
 
         # A second preview reuses the window: new address, new name.
         self.driver.switch_to_page(is_main_page, "the main window")
@@ -109,6 +126,10 @@ class MakerEnding(unittest.TestCase):
         self.assertEqual(len(harness.windows_named(self.xvfb.display, "Vellmark")), 1)
         self.close_with_keyboard(window)
         self.assertEqual(program.wait(), 0, program.stderr)
+        # Nothing is kept for the next launch.
+        kept = [os.path.join(root, name) for root, dirs, _ in os.walk(self.xvfb.home) for name in dirs
+                if name in ("Vellmark", "WebKitCache", "localstorage")]
+        self.assertEqual(kept, [])
 
     def test_quit_ends_with_status_0(self):
         program, window = self.start()
