@@ -58,8 +58,10 @@ class Xvfb:
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
+        # -noreset: the server would otherwise reset whenever its last client
+        # leaves, and a client connecting just then is refused.
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:

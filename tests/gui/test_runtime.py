@@ -36,14 +36,20 @@ class MapWatch:
     def __init__(self, display):
         self.display = display
         self.log = tempfile.TemporaryFile()
-        # Line-buffered: xev writes to a file, and a kill would lose a full buffer.
-        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event", "property"],
-                                        env={"DISPLAY": display, "PATH": os.environ["PATH"]},
-                                        stdout=self.log, stderr=subprocess.DEVNULL)
+        self._start()
         # A root property change proves xev listens before anything else starts.
         harness.wait_for(self._listening, what="xev to listen")
 
+    def _start(self):
+        # Line-buffered: xev writes to a file, and a kill would lose a full buffer.
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event", "property"],
+                                        env={"DISPLAY": self.display, "PATH": os.environ["PATH"]},
+                                        stdout=self.log, stderr=subprocess.DEVNULL)
+
     def _listening(self):
+        if self.process.poll() is not None:
+            self._start()  # it could not connect this time: try again
+            return False
         subprocess.run(["xprop", "-root", "-f", "_VELLMARK_PROBE", "8s", "-set", "_VELLMARK_PROBE", "ready"],
                        env={"DISPLAY": self.display, "PATH": os.environ["PATH"]}, check=True)
         return "PropertyNotify" in self.output()
