@@ -21,7 +21,7 @@ for p in "${packages[@]}"; do
   # Tools that came from elsewhere (node from nodesource, say) count as present.
   if [ "$status" != "install ok installed" ] && ! { [ "$p" = nodejs ] && command -v node >/dev/null; } \
      && ! { [ "$p" = npm ] && command -v npm >/dev/null; } \
-     && ! { [ "$p" = python3 ] && command -v python3 >/dev/null; }; then
+     && ! { [ "$p" = python3 ] && [ -x /usr/bin/python3 ]; }; then
     missing+=("$p")
   fi
 done

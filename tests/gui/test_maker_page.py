@@ -8,13 +8,13 @@ import re
 import shutil
 import socket
 import struct
-import subprocess
 import tempfile
 import threading
 import unittest
 import zlib
 
 import harness
+from png_pixels import average_rgb
 
 NAME_RULE = "Only characters and spaces are allowed for the name"
 URL_RULE = "You did not enter a valid URL, make sure it starts with http:// or https://"
@@ -65,13 +65,6 @@ def largest_icns_png(path):
         offset += length
     assert pictures, f"no PNG entry in {path}"
     return max(pictures, key=lambda png: struct.unpack(">II", png[16:24]))
-
-
-def average_rgb(png):
-    """The picture's mean colour, by ImageMagick."""
-    raw = subprocess.run(["/usr/bin/convert", "png:-", "-alpha", "off", "-resize", "1x1!", "-depth", "8", "rgb:-"],
-                         input=png, capture_output=True, check=True).stdout
-    return tuple(raw[:3])
 
 
 class ClosingProxy:
