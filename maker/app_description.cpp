@@ -2,6 +2,7 @@
 
 #include <vellmark/build_config.hpp>
 
+#include "maker/builder/file_io.hpp"
 #include "shell/page_api.hpp"
 #include "shell/process_paths.hpp"
 
@@ -16,10 +17,23 @@ std::string content_security_policy() {
          "style-src * 'unsafe-inline'";
 }
 
+std::vector<std::string> window_icons(const std::optional<std::filesystem::path>& resources) {
+  std::vector<std::string> pngs;
+  if (!resources) return pngs;
+  for (int side : {16, 32, 48, 64, 128, 256}) {
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    auto png = builder::read_whole_file(*resources / "icons/hicolor" / size / "apps" / (std::string(build::app_id) + ".png"));
+    if (png) pngs.push_back(std::move(*png));
+  }
+  return pngs;
+}
+
 shell::AppDescription app_description(shell::AssetStore assets) {
   shell::AppDescription description;
   description.package_name = package_name;
   description.version = build::version;
+  description.application_id = build::app_id;
+  description.icon_pngs = window_icons(shell::resource_folder());
   description.assets = assets;
   description.content_security_policy = content_security_policy();
   description.page_bridge = shell::page_api();

@@ -11,14 +11,19 @@
 
 #include "common/app_config.hpp"
 #include "config_location.hpp"
+#include "desktop_standing.hpp"
 #include "shell/app.hpp"
 #include "shell/process_paths.hpp"
 #include "startup_hook.hpp"
 
 namespace {
 
+// A start-up failure: the line on standard error, and the same text in a
+// dialog, since a program started from a launcher has no terminal to show it.
 [[noreturn]] void stop(const char* message, const std::string& description) {
-  std::cerr << message << ": " << description << std::endl;
+  const std::string text = std::string(message) + ": " + description;
+  std::cerr << text << std::endl;
+  shell::show_error_message(shell::application_name("VellmarkApp"), text);
   std::exit(101);
 }
 
@@ -57,9 +62,16 @@ int main() {
   close(fd);
   if (!config) stop("Failed to parse config.json", config.error);
 
+  const auto dirs = desktop::xdg_dirs_from_environment();
+  if (auto failed = runtime::refresh_launcher(*executable, *config.config, dirs)) {
+    std::cerr << "Failed to register the app with the desktop: " << *failed << std::endl;
+  }
+  auto description = runtime_description();
+  runtime::add_desktop_standing(description, *executable, dirs);
+
   shell::Handlers handlers;
   handlers.on_startup = runtime::site_startup_hook(std::move(*config.config));
-  auto status = shell::run(runtime_description(), std::move(handlers));
+  auto status = shell::run(std::move(description), std::move(handlers));
   if (!status) stop("error running Vellmark App", status.error());
   return 0;
 }

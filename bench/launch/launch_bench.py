@@ -119,8 +119,10 @@ def tree_pss_kib(root):
 class Launch:
     """One program start in its own session, home folder and environment."""
 
-    def __init__(self, argv, xvfb, extra_env):
-        self.home = tempfile.mkdtemp(prefix="vellmark-bench-home-")
+    def __init__(self, argv, xvfb, extra_env, home=None):
+        # A given home folder is the caller's to remove; a fresh one goes at stop().
+        self.keep_home = home is not None
+        self.home = home or tempfile.mkdtemp(prefix="vellmark-bench-home-")
         env = xvfb.env(HOME=self.home, XDG_RUNTIME_DIR=self.home, XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                        XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                        XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), **extra_env)
@@ -139,7 +141,8 @@ class Launch:
                 os.kill(pid, signal.SIGKILL)
         self.process.wait()
         harness.wait_for(lambda: not session_members(sid), timeout=30, what="the process tree to end")
-        shutil.rmtree(self.home, ignore_errors=True)
+        if not self.keep_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 def form_shown(frame):
@@ -256,6 +259,51 @@ def bench_runtime(build_dir, runs, xvfb, proxy_env):
     return times, memory, processes
 
 
+# -- warm data folder ---------------------------------------------------------------
+
+# Time after the load event for the engine to write its cache entries before
+# the first start is ended.
+CACHE_SETTLE_S = 1.5
+
+
+def bench_warm_launch(build_dir, runs, xvfb, proxy_env):
+    """The same app started twice in one home folder: the first start fills
+    its data folder, the second finds the site's scripts and styles in its
+    HTTP cache. Each round uses a new home."""
+    site = sites.HeavySite()
+    folder = tempfile.mkdtemp(prefix="vellmark-bench-bundle-")
+    executable = make_bundle(build_dir, folder, site.url + "/")
+    times = {"first": [], "second": []}
+    fetched = {"first": [], "second": []}
+    try:
+        for counted, _ in rounds(runs, ["first", "second"]):
+            home = tempfile.mkdtemp(prefix="vellmark-bench-home-")
+            try:
+                for name in ("first", "second"):
+                    before = len(site.asset_requests)
+                    launch = Launch([executable], xvfb, proxy_env, home=home)
+                    try:
+                        loaded = site.wait_load(launch.start, START_TIMEOUT)
+                        if loaded is None:
+                            raise RuntimeError(f"{name} start: no load event within {START_TIMEOUT:.0f} s")
+                        seconds = loaded - launch.start
+                        time.sleep(CACHE_SETTLE_S)
+                    finally:
+                        launch.stop()
+                    assets = len(site.asset_requests) - before
+                    if counted:
+                        times[name].append(seconds)
+                        fetched[name].append(assets)
+                    print(f"  warm launch  {name:9s} {seconds:7.3f} s  {assets} assets fetched"
+                          f"{'' if counted else '  (warm-up)'}", flush=True)
+            finally:
+                shutil.rmtree(home, ignore_errors=True)
+    finally:
+        site.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    return times, fetched
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
@@ -273,6 +321,8 @@ def main():
             maker = bench_maker(build_dir, args.runs, xvfb, scr, proxy_env)
             print("runtime launch (launch to load event) and memory", flush=True)
             times, memory, processes = bench_runtime(build_dir, args.runs, xvfb, proxy_env)
+            print("runtime launch with a warm data folder (second start against first)", flush=True)
+            warm, fetched = bench_warm_launch(build_dir, args.runs, xvfb, proxy_env)
         finally:
             scr.close()
 
@@ -283,6 +333,9 @@ def main():
     result["runtime_memory"] = {
         "samples_kib": memory, "median_kib": {k: statistics.median(v) for k, v in memory.items()},
         "processes": processes, "delay_s": MEMORY_DELAY}
+    result["warm_launch"] = {
+        "samples_s": warm, "median_s": {k: statistics.median(v) for k, v in warm.items()},
+        "assets_fetched": fetched, "asset_delay_s": sites.HeavySite.DELAY_S}
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)
 

@@ -144,3 +144,47 @@ class LoadTimingSite(_Server):
                 if left <= 0:
                     return None
                 self._lock.wait(left)
+
+
+class HeavySite(LoadTimingSite):
+    """A page that loads a few hundred kilobytes of script and style, each
+    cacheable for an hour and each answered after a delay like that of a
+    distant server, so that a kept HTTP cache shows in the launch time."""
+
+    SCRIPT_BYTES = 300 * 1024
+    STYLE_BYTES = 100 * 1024
+    DELAY_S = 0.08
+
+    PAGE = (b"<!DOCTYPE html><html><head><meta charset='utf-8'><title>Bench page</title>"
+            b"<link rel='stylesheet' href='/style.css'><script src='/app.js'></script>"
+            b"</head><body><h1>Bench page</h1>"
+            b"<script>addEventListener('load', function () { fetch('/loaded', {cache: 'no-store'}); });</script>"
+            b"</body></html>")
+
+    def __init__(self):
+        self.asset_requests = []
+        # Real code and rules compress and parse like real ones; the bytes
+        # only need to be valid and not trivially small.
+        script = b"".join(b"var v%d = [%d, 'item %d', {k: %d}];\n" % (i, i, i, i) for i in range(20000))
+        style = b"".join(b".c%d { margin: %dpx; color: #%06x; }\n" % (i, i % 40, i * 97 % 0xffffff) for i in range(5000))
+        assets = {"/app.js": (script[:self.SCRIPT_BYTES], "text/javascript"),
+                  "/style.css": (style[:self.STYLE_BYTES], "text/css")}
+        super().__init__()
+        site, inner = self, self.server.RequestHandlerClass
+
+        class Handler(inner):
+            def do_GET(self):
+                found = assets.get(self.path)
+                if found is None:
+                    return super().do_GET()
+                site.asset_requests.append(self.path)
+                time.sleep(site.DELAY_S)
+                body, kind = found
+                self.send_response(200)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "public, max-age=3600")
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.server.RequestHandlerClass = Handler

@@ -135,6 +135,18 @@ def main():
                        f"in {max(mem['processes']['runtime'])} processes; Chromium "
                        f"{samples(mem['samples_kib']['chromium'], 'kib')} in up to "
                        f"{max(mem['processes']['chromium'])} processes")
+
+        warm = launch.get("warm_launch")
+        if warm:
+            w = warm["median_s"]
+            ratio = w["second"] / w["first"]
+            rows.append(("Runtime launch with a warm data folder: second start against the first",
+                         seconds(w["second"]), seconds(w["first"]) + " (first start)", f"{ratio:.2f}",
+                         "faster than the first", verdict(ratio < 1.0)))
+            summary.append(f"warm launch      {w['second']:.2f} s vs first start {w['first']:.2f} s: {ratio:.2f}×")
+            details.append(f"- Warm launch samples (s): first {samples(warm['samples_s']['first'], 's')}; second "
+                           f"{samples(warm['samples_s']['second'], 's')}; assets fetched per start: first "
+                           f"{warm['assets_fetched']['first']}, second {warm['assets_fetched']['second']}")
     else:
         runs = None
         rows.append(("Maker start, runtime launch and memory", "not run", "", "", "", "**not run**"))
@@ -238,6 +250,13 @@ server notes the time, and the figure is that time minus the moment the program 
 the load event the proportional set size (`Pss` in `/proc/<pid>/smaps_rollup`) is summed over the program's
 process and all its descendants (for the runtime its web and network processes, for Chromium its zygotes,
 renderers, GPU and utility processes).
+
+**Warm launch** (`launch/launch_bench.py`). The same hand-made bundle on a page that loads a 300 KB script and a
+100 KB style sheet, each served with `Cache-Control: public, max-age=3600` after an 80 ms delay like that of a
+distant server. Each round starts the app twice in one new home folder: the first start fills its data folder
+under `~/.local/share/vellmark/apps/` and `~/.cache/vellmark/apps/`, is given 1.5 s after its load event to write
+its cache, and is ended; the second start is timed the same way, launch to load event. The figure compares the
+two, and the number of script and style requests each start made shows whether the cache served them.
 
 Both launch benchmarks: Chromium runs as `/usr/bin/chromium --no-sandbox --disable-gpu
 --disable-background-networking --disable-component-update --disable-sync --no-first-run --disable-default-apps

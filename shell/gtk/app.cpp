@@ -5,8 +5,7 @@
 #include "backend.hpp"
 #include "shell/process_paths.hpp"
 
-namespace shell {
-namespace gtk {
+namespace shell::gtk {
 
 namespace {
 
@@ -26,11 +25,11 @@ std::string canonical_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-GtkApp::GtkApp(AppDescription description, Handlers handlers)
-    : description_(std::move(description)),
+GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers handlers)
+    : application_(application),
+      description_(std::move(description)),
       handlers_(std::move(handlers)),
-      // Nothing is kept between launches: no cookies, storage or cache on disk.
-      context_(webkit_web_context_new_ephemeral()),
+      context_(web_context_for(description_.website_data)),
       bridge_token_(random_token()) {
   const char* automation = std::getenv(automation_variable);
   automation_ = automation && std::string(automation) == "1";
@@ -44,6 +43,7 @@ GtkApp::~GtkApp() {
 }
 
 Status GtkApp::build() {
+  set_default_window_icons(description_.icon_pngs);
   register_schemes();
   // Whatever a page starts downloading is never saved anywhere.
   g_signal_connect(context_.get(), "download-started",
@@ -108,7 +108,13 @@ void GtkApp::window_destroyed(GtkWin* window) {
       break;
     }
   }
-  if (windows_.empty() && running_) gtk_main_quit();
+  if (windows_.empty() && running_) g_application_quit(G_APPLICATION(application_));
+}
+
+void GtkApp::present() {
+  GtkWin* target = static_cast<GtkWin*>(window("main"));
+  if (!target && !windows_.empty()) target = windows_.front().get();
+  if (target) target->present();
 }
 
 void GtkApp::quit() {
@@ -137,15 +143,4 @@ void GtkApp::enable_automation() {
                    this);
 }
 
-}  // namespace gtk
-
-Status run(AppDescription description, Handlers handlers) {
-  // GTK never sees the command line: arguments change nothing.
-  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
-  gtk::GtkApp app(std::move(description), std::move(handlers));
-  if (auto built = app.build(); !built) return built;
-  if (!app.windows().empty()) gtk_main();
-  return Status::ok();
-}
-
-}  // namespace shell
+}  // namespace shell::gtk

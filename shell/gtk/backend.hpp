@@ -82,7 +82,7 @@ class GtkWin final : public Window {
 
 class GtkApp final : public App {
  public:
-  GtkApp(AppDescription description, Handlers handlers);
+  GtkApp(GtkApplication* application, AppDescription description, Handlers handlers);
   ~GtkApp() override;
 
   Status build();
@@ -93,6 +93,9 @@ class GtkApp final : public App {
   std::optional<std::filesystem::path> resource_path(const std::filesystem::path& relative) const override;
 
   WebKitWebContext* context() const { return context_.get(); }
+  GtkApplication* application() const { return application_; }
+  // Brings the main window (or else the first) to the front.
+  void present();
   bool automation() const { return automation_; }
   const std::string& bridge_token() const { return bridge_token_; }
   const std::vector<Menu>& menus() const { return menus_; }
@@ -112,6 +115,7 @@ class GtkApp final : public App {
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
   static void serve_local_file(WebKitURISchemeRequest* request, gpointer self);
 
+  GtkApplication* application_;
   AppDescription description_;
   Handlers handlers_;
   GObjectPtr<WebKitWebContext> context_;
@@ -122,6 +126,13 @@ class GtkApp final : public App {
   std::vector<std::unique_ptr<GtkWin>> windows_;
   bool running_ = false;
 };
+
+// A web context that keeps sites' data in `folders`, or nothing at all.
+GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders);
+
+// The icon of every window the program opens, from PNG pictures; pictures
+// that do not decode are left out.
+void set_default_window_icons(const std::vector<std::string>& pngs);
 
 // True when the view shows a page of the asset store.
 bool shows_asset_page(WebKitWebView* view);

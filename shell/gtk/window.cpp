@@ -20,6 +20,8 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // The application lives as long as one of its windows does.
+  gtk_window_set_application(GTK_WINDOW(window_), app_.application());
   gtk_window_set_title(GTK_WINDOW(window_), def.title.c_str());
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);

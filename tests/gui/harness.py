@@ -77,6 +77,10 @@ class Xvfb:
         env.update(DISPLAY=self.display, HOME=self.home, XDG_RUNTIME_DIR=self.home,
                    NO_AT_BRIDGE="1", GDK_BACKEND="x11", LIBGL_ALWAYS_SOFTWARE="1")
         env.pop("WAYLAND_DISPLAY", None)
+        # The programs are one process per app on a session bus: never meet
+        # the user's own session (a running Vellmark there would take over).
+        # Tests that want a bus start their own.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.update(extra)
         return env
 
@@ -84,6 +88,26 @@ class Xvfb:
         self.process.terminate()
         self.process.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+class SessionBus:
+    """A private D-Bus session bus, as a desktop session has one."""
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+        return self
+
+    def env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
 
 
 class Program:

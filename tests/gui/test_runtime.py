@@ -83,8 +83,9 @@ def managed_windows(display):
 
 
 class BrokenConfigs(unittest.TestCase):
-    """A configuration that cannot be read stops the runtime with status 101
-    and a message, before any window exists."""
+    """A configuration that cannot be read stops the runtime with status 101:
+    a line on standard error, and the same text in a dialog titled with the
+    bundle's name, since a launcher shows no terminal. No site window."""
 
     FOLDER = object()
     VALID = '{"url": "http://127.0.0.1:9/", "title": "Never Shown"}'.encode()
@@ -112,23 +113,39 @@ class BrokenConfigs(unittest.TestCase):
     def tearDownClass(cls):
         cls.xvfb.__exit__(None, None, None)
 
-    def test_unreadable_configs_stop_with_101_and_a_message(self):
+    def broken_bundle(self, folder, content):
+        executable, config = make_bundle(folder)
+        if content is self.FOLDER:
+            os.makedirs(config)
+        elif content is not None:
+            with open(config, "wb") as file:
+                file.write(content)
+        return executable
+
+    def test_unreadable_configs_stop_with_101_a_message_and_a_dialog(self):
         for what, content, message in self.CASES:
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
-                executable, config = make_bundle(folder)
-                if content is self.FOLDER:
-                    os.makedirs(config)
-                elif content is not None:
-                    with open(config, "wb") as file:
-                        file.write(content)
+                executable = self.broken_bundle(folder, content)
                 watch = MapWatch(self.xvfb.display)
                 self.addCleanup(watch.close)
                 program = harness.Program([executable], self.xvfb.env())
                 self.addCleanup(program.kill)
+                dialog = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, "My Site"),
+                                          timeout=60, what="the error dialog")[0]
+                self.assertEqual(program.output(), message)
+                self.assertIsNone(program.process.poll(), "the program waits for the dialog")
+                harness.xdotool(self.xvfb.display, "windowfocus", "--sync", dialog)
+                harness.xdotool(self.xvfb.display, "key", "Return")
                 status = program.wait()
-                maps = watch.stop()
                 self.assertEqual((status, program.stderr, program.stdout), (101, message, ""))
-                self.assertEqual(maps, 0, "no window may appear")
+                self.assertEqual(watch.stop(), 1, "the dialog is the only window")
+
+    def test_without_a_display_only_the_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            executable = self.broken_bundle(folder, b"")
+            program = harness.Program([executable], self.xvfb.env(DISPLAY=":9999"))
+            self.addCleanup(program.kill)
+            self.assertEqual((program.wait(), program.stderr), (101, self.CASES[2][2]))
 
 
 SITE_PAGE = """<html><head><title>Other</title></head><body>

@@ -82,9 +82,24 @@ using WindowEventHandler = std::function<void(Window& window, const WindowEvent&
 // Runs once after the windows exist, before the event loop.
 using StartupHook = std::function<void(App& app)>;
 
+// Where the web engine keeps sites' data between launches: cookies, local
+// storage, IndexedDB, service workers (data) and the HTTP cache (cache).
+struct WebsiteDataFolders {
+  std::filesystem::path data;
+  std::filesystem::path cache;
+};
+
 struct AppDescription {
   std::string package_name;
   std::string version;
+  // The program's identity on the desktop, a valid D-Bus name: it is the
+  // window class, and one process runs per id — a second start brings the
+  // first one's window to the front and ends. Empty: neither.
+  std::string application_id;
+  // Nothing is kept between launches without it.
+  std::optional<WebsiteDataFolders> website_data;
+  // The windows' icon in several sizes, each a PNG picture.
+  std::vector<std::string> icon_pngs;
   AssetStore assets;
   std::string content_security_policy;  // sent with every asset-store page; "" for none
   // The page-side API in asset-store pages (shell/page_api.hpp); none when
@@ -115,8 +130,14 @@ class App {
 
 // Builds the menu, the windows and calls the start-up hook, then runs the
 // event loop until the last window is gone. An error means the application
-// could not be built.
+// could not be built. When another process already runs under the same
+// application id, that one is brought to the front and this call returns at
+// once without error.
 Status run(AppDescription description, Handlers handlers);
+
+// Shows a modal error message titled `title` and returns once the user has
+// closed it; an error when no display can be opened.
+Status show_error_message(const std::string& title, const std::string& text);
 
 // The local-file protocol: pages of the asset store load files the user
 // picked through addresses of this scheme and origin.

@@ -1,0 +1,31 @@
+#pragma once
+// The launcher file the desktop reads to list, start and dock a site app:
+// a Desktop Entry of the freedesktop format.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellmark::desktop {
+
+struct LauncherEntry {
+  std::string name;
+  std::filesystem::path exec;  // the program, run with no arguments
+  std::string icon;            // an icon name or an absolute path
+  std::string wm_class;        // what the program's windows call themselves
+  std::string comment;
+};
+
+// The file's text. Exec holds the path as one double-quoted argument, so any
+// byte may appear in it (a path holding '%' is passed to /bin/sh, because
+// GLib refuses it as the program itself); TryExec holds it unquoted. Empty
+// comment, icon and window class are left out. Nothing when a text is not
+// UTF-8 or holds a control character other than tab, line feed and carriage
+// return (the format has no way to write those).
+std::optional<std::string> render_desktop_entry(const LauncherEntry& entry);
+
+// "<dbus_id>.desktop": the desktop matches a running app to its launcher by
+// this base name.
+std::string launcher_file_name(std::string_view dbus_id);
+
+}  // namespace vellmark::desktop

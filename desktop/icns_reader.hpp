@@ -1,0 +1,35 @@
+#pragma once
+// Reading an ICNS icon file: "icns", the big-endian length of the whole file,
+// then elements of a four-byte type, a big-endian length that counts the
+// element's own eight-byte header, and the data. The bytes come from a bundle
+// on disk, so every length is checked before it is believed.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vellmark::desktop {
+
+struct IcnsElement {
+  std::string type;  // four bytes, such as "ic07"
+  std::string data;
+};
+
+// All elements in file order, or nothing when the magic is wrong, the stated
+// total length is not the number of bytes given, or an element's length is
+// below eight or runs past the end.
+std::optional<std::vector<IcnsElement>> read_icns(std::string_view bytes);
+
+// Width and height from a PNG's signature and IHDR chunk; nothing when the
+// bytes do not start like a PNG or state a zero side.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(std::string_view png);
+
+// The square PNG images among the elements, keyed by side length; when two
+// elements have the same side, the first one in the file is kept. Elements
+// in the older non-PNG formats are left out.
+std::map<std::uint32_t, std::string> square_pngs(const std::vector<IcnsElement>& elements);
+
+}  // namespace vellmark::desktop

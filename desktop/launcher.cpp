@@ -1,0 +1,90 @@
+#include "desktop/launcher.hpp"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <system_error>
+
+#include "desktop/app_identity.hpp"
+#include "desktop/desktop_entry.hpp"
+#include "desktop/file_io.hpp"
+#include "desktop/icns_reader.hpp"
+
+namespace vellmark::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The icon theme sizes we install, in the order of LauncherPaths::icons.
+constexpr std::array<std::uint32_t, 3> icon_sides{128, 256, 512};
+
+// Our icon files hold ten PNGs of at most 1024 px.
+constexpr std::size_t icns_limit = 64 * 1024 * 1024;
+
+struct PlannedEntry {
+  fs::path path;
+  std::vector<fs::path> icons;
+  std::optional<std::string> text;
+};
+
+PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, std::string_view name,
+                        std::string_view url) {
+  const std::string dbus_id = dbus_app_id(bundle_app_id(bundle));
+  LauncherPaths paths = launcher_paths(dirs, dbus_id);
+  const LauncherEntry entry{std::string(name), bundle / "Contents" / "MacOS" / "VellmarkApp",
+                            dbus_id, dbus_id, std::string(url)};
+  return {std::move(paths.entry), std::move(paths.icons), render_desktop_entry(entry)};
+}
+
+}  // namespace
+
+LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id) {
+  LauncherPaths paths;
+  paths.entry = dirs.data_home / "applications" / launcher_file_name(dbus_id);
+  const std::string icon_file = std::string(dbus_id) + ".png";
+  for (std::uint32_t side : icon_sides) {
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    paths.icons.push_back(dirs.data_home / "icons" / "hicolor" / size / "apps" / icon_file);
+  }
+  return paths;
+}
+
+std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& bundle,
+                                           std::string_view name, std::string_view url) {
+  // The launcher is started from anywhere: a relative path would name
+  // whatever sits there relative to the desktop's own working folder.
+  if (!bundle.is_absolute()) return "the bundle path " + bundle.string() + " is not absolute";
+  const PlannedEntry planned = plan_entry(dirs, bundle, name, url);
+  if (!planned.text) {
+    return "the app's name, address or path is not text a launcher file can hold";
+  }
+
+  std::map<std::uint32_t, std::string> pictures;
+  const auto icns = read_small_file(bundle / "Contents" / "Resources" / "icon.icns", icns_limit);
+  if (icns) {
+    if (const auto elements = read_icns(*icns)) pictures = square_pngs(*elements);
+  }
+  for (std::size_t i = 0; i < icon_sides.size(); ++i) {
+    const fs::path& path = planned.icons[i];
+    const auto picture = pictures.find(icon_sides[i]);
+    if (picture != pictures.end()) {
+      if (auto error = replace_file(path, picture->second)) return error;
+    } else {
+      std::error_code error;
+      fs::remove(path, error);
+      if (error) return "cannot remove the old icon " + path.string() + ": " + error.message();
+    }
+  }
+  return replace_file(planned.path, *planned.text);
+}
+
+bool launcher_is_current(const XdgDirs& dirs, const fs::path& bundle, std::string_view name,
+                         std::string_view url) {
+  const PlannedEntry planned = plan_entry(dirs, bundle, name, url);
+  if (!planned.text) return false;
+  // A longer file cannot be equal: reading stops one byte past the length.
+  const auto written = read_small_file(planned.path, planned.text->size());
+  return written && *written == *planned.text;
+}
+
+}  // namespace vellmark::desktop

@@ -1,0 +1,38 @@
+#pragma once
+// Making a site-app bundle known to the desktop: a launcher file and its icon
+// in the user's data folder, under the bundle's D-Bus style id.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/xdg_dirs.hpp"
+
+namespace vellmark::desktop {
+
+struct LauncherPaths {
+  std::filesystem::path entry;               // applications/<id>.desktop
+  std::vector<std::filesystem::path> icons;  // hicolor 128, 256 and 512 px
+};
+
+LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id);
+
+// Writes the launcher file for the bundle (which must be an absolute path)
+// and its 128, 256 and 512 px icons taken from Contents/Resources/icon.icns.
+// Each file is replaced atomically. Sizes the icon file lacks are removed,
+// so an icon from an earlier registration never outlives the bundle's own;
+// a missing or unreadable icon file leaves the app without icons but still
+// registered. The launcher file is written last, so once it is current the
+// icons are too. Answers the error description, or nothing on success.
+std::optional<std::string> register_bundle(const XdgDirs& dirs, const std::filesystem::path& bundle,
+                                           std::string_view name, std::string_view url);
+
+// True when the launcher file holds exactly what register_bundle would write
+// now; false after the bundle moved or its name, address or id changed.
+// Reads Info.plist and the launcher file, nothing else: cheap enough for
+// every start.
+bool launcher_is_current(const XdgDirs& dirs, const std::filesystem::path& bundle,
+                         std::string_view name, std::string_view url);
+
+}  // namespace vellmark::desktop

@@ -1,0 +1,66 @@
+#include "desktop_standing.hpp"
+
+#include <fstream>
+#include <iterator>
+
+#include "desktop/app_identity.hpp"
+#include "desktop/icns_reader.hpp"
+#include "desktop/launcher.hpp"
+
+namespace vellmark::runtime {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Window-manager icons above this side cost memory in every X client that
+// reads them and are never drawn that large.
+constexpr uint32_t largest_window_icon = 256;
+
+std::vector<std::string> window_icons(const fs::path& icns_file) {
+  std::vector<std::string> pngs;
+  std::ifstream in(icns_file, std::ios::binary);
+  if (!in) return pngs;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto elements = desktop::read_icns(bytes);
+  if (!elements) return pngs;
+  for (auto& [side, png] : desktop::square_pngs(*elements)) {
+    if (side <= largest_window_icon) pngs.push_back(std::move(png));
+  }
+  return pngs;
+}
+
+}  // namespace
+
+std::optional<fs::path> enclosing_bundle(const fs::path& executable) {
+  fs::path macos = executable.parent_path(), contents = macos.parent_path(), bundle = contents.parent_path();
+  if (executable.filename() != "VellmarkApp" || macos.filename() != "MacOS" || contents.filename() != "Contents" ||
+      bundle.extension() != ".app" || bundle.stem().empty()) {
+    return std::nullopt;
+  }
+  return bundle;
+}
+
+void add_desktop_standing(shell::AppDescription& description, const fs::path& executable,
+                          const std::optional<desktop::XdgDirs>& dirs) {
+  // The folder two levels up holds what config.json sits beside; in a bundle
+  // that is Contents, and the folder above it is the bundle.
+  const fs::path contents = executable.parent_path().parent_path();
+  const std::string app_id = desktop::bundle_app_id(contents.parent_path());
+  description.application_id = desktop::dbus_app_id(app_id);
+  if (dirs) {
+    auto folders = desktop::site_data_folders(*dirs, app_id);
+    description.website_data = shell::WebsiteDataFolders{folders.data, folders.cache};
+  }
+  description.icon_pngs = window_icons(contents / "Resources" / "icon.icns");
+}
+
+std::optional<std::string> refresh_launcher(const fs::path& executable, const AppConfig& config,
+                                            const std::optional<desktop::XdgDirs>& dirs) {
+  auto bundle = enclosing_bundle(executable);
+  if (!bundle || !dirs) return std::nullopt;
+  if (desktop::launcher_is_current(*dirs, *bundle, config.title, config.url)) return std::nullopt;
+  return desktop::register_bundle(*dirs, *bundle, config.title, config.url);
+}
+
+}  // namespace vellmark::runtime

@@ -1,0 +1,29 @@
+#pragma once
+// What makes a site app an app of its own on the desktop: its identity, its
+// kept site data, its icon and its launcher entry.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/app_config.hpp"
+#include "desktop/xdg_dirs.hpp"
+#include "shell/app.hpp"
+
+namespace vellmark::runtime {
+
+// The bundle folder when the executable sits where a bundle keeps it
+// (<name>.app/Contents/MacOS/VellmarkApp), nothing otherwise.
+std::optional<std::filesystem::path> enclosing_bundle(const std::filesystem::path& executable);
+
+// Fills in the description's application id, site-data folders (none
+// without `dirs`) and window icons for the app whose executable this is.
+void add_desktop_standing(shell::AppDescription& description, const std::filesystem::path& executable,
+                          const std::optional<desktop::XdgDirs>& dirs);
+
+// Registers the bundle with the desktop when its launcher entry is missing
+// or names another place (the bundle was moved or copied here). Nothing
+// when the executable is not inside a bundle. An error is a description.
+std::optional<std::string> refresh_launcher(const std::filesystem::path& executable, const AppConfig& config,
+                                            const std::optional<desktop::XdgDirs>& dirs);
+
+}  // namespace vellmark::runtime

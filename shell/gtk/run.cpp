@@ -1,0 +1,105 @@
+// Starting the program: its identity on the desktop, one process per
+// identity, and the event loop.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "backend.hpp"
+
+namespace shell {
+
+namespace {
+
+// An open descriptor holding an exclusive lock, released at close.
+class FolderLock {
+ public:
+  explicit FolderLock(int fd = -1) : fd_(fd) {}
+  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FolderLock& operator=(FolderLock&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Taken where no session bus can tell the processes apart: the second one
+// still never opens a store that the first one is using.
+FolderLock lock_folder(const std::filesystem::path& folder) {
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  int fd = ::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return FolderLock();
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return FolderLock();
+  }
+  return FolderLock(fd);
+}
+
+struct Launch {
+  AppDescription description;
+  Handlers handlers;
+  std::unique_ptr<gtk::GtkApp> app;
+  Status status;
+};
+
+void on_activate(GtkApplication* application, gpointer data) {
+  auto* launch = static_cast<Launch*>(data);
+  if (launch->app) {
+    // Another start of the same program: show the one that runs.
+    launch->app->present();
+    return;
+  }
+  launch->app = std::make_unique<gtk::GtkApp>(application, std::move(launch->description),
+                                               std::move(launch->handlers));
+  launch->status = launch->app->build();
+  if (!launch->status) g_application_quit(G_APPLICATION(application));
+}
+
+}  // namespace
+
+Status run(AppDescription description, Handlers handlers) {
+  const std::string id = description.application_id;
+  // The window class comes from these; the first must be set before GTK starts.
+  if (!id.empty()) g_set_prgname(id.c_str());
+  // GTK never sees the command line: arguments change nothing.
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  if (!id.empty()) gdk_set_program_class(id.c_str());
+
+  gtk::GObjectPtr<GtkApplication> application(
+      gtk_application_new(id.empty() ? nullptr : id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  GError* failure = nullptr;
+  if (!g_application_register(G_APPLICATION(application.get()), nullptr, &failure)) {
+    gtk::GErrorPtr owned(failure);
+    return Error{failure ? failure->message : "cannot register the application"};
+  }
+  if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
+    // Asks the running process to show itself, then leaves the bus cleanly.
+    g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+    return Status::ok();
+  }
+  FolderLock lock;
+  if (description.website_data && !g_application_get_dbus_connection(G_APPLICATION(application.get()))) {
+    lock = lock_folder(description.website_data->data);
+    if (!lock) {
+      std::cerr << description.package_name << " is already running" << std::endl;
+      return Status::ok();
+    }
+  }
+
+  Launch launch{std::move(description), std::move(handlers), nullptr, Status::ok()};
+  g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &launch);
+  g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+  Status status = launch.status;
+  launch.app.reset();
+  return status;
+}
+
+}  // namespace shell

@@ -1,0 +1,23 @@
+// Where each program's web engine keeps sites' data: nowhere, or in the
+// folders its description names.
+#include <glib/gstdio.h>
+
+#include "backend.hpp"
+
+namespace shell::gtk {
+
+GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders) {
+  if (!folders) return GObjectPtr<WebKitWebContext>(webkit_web_context_new_ephemeral());
+  // Private to the user: these hold sign-ins.
+  g_mkdir_with_parents(folders->data.c_str(), 0700);
+  g_mkdir_with_parents(folders->cache.c_str(), 0700);
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", folders->data.c_str(), "base-cache-directory", folders->cache.c_str(), nullptr));
+  // Without a persistent store cookies live only in memory, even here.
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
+                                               (folders->data / "cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,289 @@
+"""Generated apps on the desktop: site data kept per app, one process per
+app, their own window class and icon, and the launcher entry that Create
+writes and a moved bundle brings up to date."""
+
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+import zlib
+
+import harness
+from test_create import TOAST_RECORDER, is_main_page
+from test_runtime import write_config
+
+SITE = "<html><head><title>Site</title></head><body>site</body></html>"
+PLIST = """<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>CFBundleExecutable</key><string>VellmarkApp</string>
+<key>CFBundleIdentifier</key><string>{identifier}</string>
+</dict></plist>
+"""
+
+
+def solid_png(side, rgb):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(rgb) * side for _ in range(side))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def icns(elements):
+    body = b"".join(kind + struct.pack(">I", 8 + len(data)) + data for kind, data in elements)
+    return b"icns" + struct.pack(">I", 8 + len(body)) + body
+
+
+def make_bundle(folder, name, identifier, url, icon=None):
+    """<folder>/<name>.app as Create lays it out, with the runtime in it."""
+    contents = os.path.join(folder, name + ".app", "Contents")
+    os.makedirs(os.path.join(contents, "MacOS"))
+    with open(os.path.join(contents, "Info.plist"), "w") as plist:
+        plist.write(PLIST.format(identifier=identifier))
+    write_config(os.path.join(contents, "Resources", "config.json"), url, name)
+    if icon:
+        with open(os.path.join(contents, "Resources", "icon.icns"), "wb") as out:
+            out.write(icon)
+    executable = os.path.join(contents, "MacOS", "VellmarkApp")
+    shutil.copy2(harness.RUNTIME_TEMPLATE, executable)
+    return executable
+
+
+def xprop(display, window, name):
+    return subprocess.run(["xprop", "-id", str(window), name], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
+                          capture_output=True, text=True).stdout
+
+
+def window_class(display, window):
+    """The class half of WM_CLASS, which launchers match StartupWMClass to."""
+    line = xprop(display, window, "WM_CLASS")
+    return line.split("=", 1)[1].split(",")[1].strip().strip('"')
+
+
+def entry_fields(path):
+    with open(path, encoding="utf-8") as entry:
+        return dict(line.rstrip("\n").split("=", 1) for line in entry if "=" in line)
+
+
+def quit_window(display, window, program):
+    harness.xdotool(display, "windowfocus", "--sync", window)
+    harness.xdotool(display, "key", "ctrl+q")
+    return program.wait(timeout=60)
+
+
+class SiteDataKept(unittest.TestCase):
+    """Cookies and storage survive a quit and a new start of the same app,
+    and stay out of other apps."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.site = harness.LocalSite(page=SITE)
+        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        cls.mail = make_bundle(cls.folder, "Mail", "com.vellmark.Mail", cls.site.url + "/")
+        cls.other = make_bundle(cls.folder, "Other", "com.vellmark.Other", cls.site.url + "/")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.xvfb.__exit__(None, None, None)
+
+    def session(self, executable, title, script):
+        """Runs `script` in the app's page, then quits the app as a user
+        would (a killed engine may not have written everything yet)."""
+        driver = harness.WebDriver(self.xvfb, executable)
+        try:
+            harness.wait_for(lambda: driver.execute("return location.protocol") == "http:", what="the site")
+            answer = driver.execute(script)
+            window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, title), what="the window")[0]
+            harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
+            harness.xdotool(self.xvfb.display, "key", "ctrl+q")
+            harness.wait_for(lambda: not harness.windows_named(self.xvfb.display, title), what="the app to end")
+            return answer
+        finally:
+            driver.quit()
+
+    def test_a_second_launch_sees_the_first_ones_data_and_other_apps_do_not(self):
+        read = "return [document.cookie, localStorage.getItem('signed-in')]"
+        self.assertEqual(self.session(self.mail, "Mail", read), ["", None])
+        self.session(self.mail, "Mail", "document.cookie = 'session=abc; max-age=86400';"
+                                "localStorage.setItem('signed-in', 'yes'); return null")
+        self.assertEqual(self.session(self.mail, "Mail", read), ["session=abc", "yes"])
+        self.assertEqual(self.session(self.other, "Other", read), ["", None])
+
+        apps = os.path.join(self.xvfb.home, ".local", "share", "vellmark", "apps")
+        self.assertEqual(sorted(os.listdir(apps)), ["com.vellmark.Mail", "com.vellmark.Other"])
+        self.assertTrue(os.path.isfile(os.path.join(apps, "com.vellmark.Mail", "cookies.sqlite")))
+        self.assertTrue(os.path.isdir(os.path.join(self.xvfb.home, ".cache", "vellmark", "apps", "com.vellmark.Mail")))
+
+
+class OneProcessPerApp(unittest.TestCase):
+    """On a desktop session bus: a second start shows the first window and
+    ends; each app has a window class and icon of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.bus = harness.SessionBus().__enter__()
+        cls.site = harness.LocalSite(page=SITE)
+        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        picture = icns([(b"icp4", solid_png(16, (200, 30, 40))), (b"ic07", solid_png(128, (200, 30, 40)))])
+        cls.mail = make_bundle(cls.folder, "Mail", "com.vellmark.Mail", cls.site.url + "/", picture)
+        cls.news = make_bundle(cls.folder, "News", "com.vellmark.News", cls.site.url + "/", picture)
+        cls.programs = []
+
+    @classmethod
+    def tearDownClass(cls):
+        for program in cls.programs:
+            program.kill()
+        cls.site.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.bus.__exit__(None, None, None)
+        cls.xvfb.__exit__(None, None, None)
+
+    def start(self, argv, title):
+        program = harness.Program(argv, self.xvfb.env(**self.bus.env()))
+        self.programs.append(program)
+        window = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, title),
+                                  timeout=90, what=f"window {title!r}")
+        return program, window[0]
+
+    def assert_second_start_shows_the_first(self, argv, title, window):
+        second = harness.Program(argv, self.xvfb.env(**self.bus.env()))
+        self.addCleanup(second.kill)
+        self.assertEqual(second.wait(timeout=60), 0, second.stderr)
+        self.assertEqual(harness.windows_named(self.xvfb.display, title), [window])
+
+    def test_site_apps(self):
+        mail, mail_window = self.start([self.mail], "Mail")
+        news, news_window = self.start([self.news], "News")
+        self.assert_second_start_shows_the_first([self.mail], "Mail", mail_window)
+        self.assertIsNone(mail.process.poll())
+
+        classes = {window_class(self.xvfb.display, w) for w in (mail_window, news_window)}
+        self.assertEqual(len(classes), 2, classes)
+        entries = os.path.join(self.xvfb.home, ".local", "share", "applications")
+        self.assertEqual({fields["StartupWMClass"] for fields in map(entry_fields, glob.glob(entries + "/*.desktop"))
+                          if fields["Name"] in ("Mail", "News")}, classes)
+        for window in (mail_window, news_window):
+            self.assertIn("Icon (16 x 16)", xprop(self.xvfb.display, window, "_NET_WM_ICON"))
+            self.assertIn("Icon (128 x 128)", xprop(self.xvfb.display, window, "_NET_WM_ICON"))
+        self.assertEqual(quit_window(self.xvfb.display, mail_window, mail), 0)
+        self.assertEqual(quit_window(self.xvfb.display, news_window, news), 0)
+
+    def test_an_app_without_an_icon_file_still_starts(self):
+        plain = make_bundle(self.folder, "Plain", "com.vellmark.Plain", self.site.url + "/")
+        program, window = self.start([plain], "Plain")
+        self.assertNotIn("Icon (", xprop(self.xvfb.display, window, "_NET_WM_ICON"))
+        self.assertEqual(quit_window(self.xvfb.display, window, program), 0)
+
+    def test_the_maker(self):
+        maker, window = self.start([harness.MAKER], "Vellmark")
+        self.assertIn("Icon (", xprop(self.xvfb.display, window, "_NET_WM_ICON"))
+        self.assertEqual(window_class(self.xvfb.display, window), "app.vellmark.Vellmark")
+        self.assert_second_start_shows_the_first([harness.MAKER], "Vellmark", window)
+        self.assertEqual(quit_window(self.xvfb.display, window, maker), 0)
+
+
+class LauncherEntry(unittest.TestCase):
+    """Create registers the new app with the desktop under a home folder whose
+    path needs quoting; the entry starts it, follows it when it moves and
+    hides once it is gone."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.home = os.path.join(cls.xvfb.home, "Jo's \"home\" $HOME 100%")
+        os.makedirs(cls.home)
+        cls.env = cls.xvfb.env(HOME=cls.home)
+        cls.site = harness.LocalSite(page=SITE)
+        cls.driver = harness.WebDriver(cls.xvfb, harness.MAKER, extra_env={"HOME": cls.home})
+        cls.driver.wait_ready()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.site.close()
+        cls.xvfb.__exit__(None, None, None)
+
+    def create(self, name, address):
+        driver = self.driver
+        driver.switch_to_page(is_main_page, "the main window")
+        seen = driver.execute(TOAST_RECORDER)
+        for selector, text in (("#app_name_input", name), ("#app_url_input", address)):
+            driver.clear(selector)
+            driver.type(selector, text)
+        driver.click("#app_create_button")
+        return harness.wait_for(lambda: driver.execute(
+            "const t = window.seenToasts[arguments[0]]; return t ? t.textContent : null;", seen),
+            timeout=120, what="a toast after Create")
+
+    def launch(self, entry):
+        """Starts the entry as a desktop would: GLib reads Exec by the rules."""
+        # The app inherits gio's streams: files, so that nothing waits for it to close them.
+        with tempfile.TemporaryFile() as errors:
+            status = subprocess.run(["gio", "launch", entry], env=self.env, stdout=subprocess.DEVNULL,
+                                    stderr=errors, timeout=60).returncode
+            errors.seek(0)
+            return status, errors.read().decode(errors="replace")
+
+    def test_create_registers_the_app_and_the_entry_follows_the_bundle(self):
+        self.assertEqual(self.create("Mail Box", self.site.url + "/box"), "App created successfully in your Downloads folder")
+        data = os.path.join(self.home, ".local", "share")
+        entries = glob.glob(os.path.join(data, "applications", "*.desktop"))
+        self.assertEqual(len(entries), 1, entries)
+        entry = entries[0]
+        fields = entry_fields(entry)
+        bundle = os.path.join(self.home, "Downloads", "Mail Box.app")
+        runtime = os.path.join(bundle, "Contents", "MacOS", "VellmarkApp")
+        self.assertEqual((fields["Name"], fields["Comment"], fields["TryExec"]),
+                         ("Mail Box", self.site.url + "/box", runtime))
+        self.assertEqual(os.path.basename(entry), fields["StartupWMClass"] + ".desktop")
+        for side in (128, 256, 512):
+            icon = os.path.join(data, "icons", "hicolor", f"{side}x{side}", "apps", fields["Icon"] + ".png")
+            with open(icon, "rb") as png:
+                self.assertEqual(struct.unpack(">II", png.read(24)[16:24]), (side, side), icon)
+        validate = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual((validate.returncode, validate.stdout + validate.stderr), (0, ""))
+
+        # Started through its entry.
+        self.site.requests.clear()
+        self.assertEqual(self.launch(entry), (0, ""))
+        window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Mail Box"), timeout=90,
+                                  what="the app started from its entry")[0]
+        harness.wait_for(lambda: "/box" in self.site.requests, what="the site")
+        self.quit_through_keys(window)
+
+        # Moved, then started by hand: the entry names the new place.
+        moved = os.path.join(self.home, "Apps folder")
+        os.makedirs(moved)
+        shutil.move(bundle, moved)
+        runtime = os.path.join(moved, "Mail Box.app", "Contents", "MacOS", "VellmarkApp")
+        program = harness.Program([runtime], self.env)
+        self.addCleanup(program.kill)
+        window = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, "Mail Box"),
+                                  timeout=90, what="the moved app")[0]
+        self.assertEqual(entry_fields(entry)["TryExec"], runtime)
+        self.assertEqual(quit_window(self.xvfb.display, window, program), 0)
+        self.assertEqual(self.launch(entry), (0, ""))
+        window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Mail Box"), timeout=90,
+                                  what="the moved app started from its entry")[0]
+        self.quit_through_keys(window)
+
+        # Deleted: the entry's TryExec hides it.
+        shutil.rmtree(os.path.join(moved, "Mail Box.app"))
+        self.assertNotEqual(self.launch(entry)[0], 0)
+
+    def quit_through_keys(self, window):
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
+        harness.xdotool(self.xvfb.display, "key", "ctrl+q")
+        harness.wait_for(lambda: not harness.windows_named(self.xvfb.display, "Mail Box"), what="the app to end")
+
+
+if __name__ == "__main__":
+    unittest.main()
