@@ -33,7 +33,9 @@ shell::CommandAnswer dispatch(const CommandTable& table, shell::Window& caller, 
     }
     values.push_back(member->get<std::string>());
   }
-  return shell::CommandAnswer::resolve(command->second.body(caller, values));
+  auto answer = command->second.body(caller, values);
+  if (!answer) return shell::CommandAnswer::reject(answer.error());
+  return shell::CommandAnswer::resolve(std::move(*answer));
 }
 
 }  // namespace vellmark::maker

@@ -14,7 +14,8 @@ namespace vellmark::maker {
 
 struct Command {
   std::vector<std::string> keys;  // string arguments, in the order they are read
-  std::function<nlohmann::json(shell::Window& caller, const std::vector<std::string>& args)> body;
+  // The answer the page's call resolves with, or the reason it is rejected.
+  std::function<shell::Result<nlohmann::json>(shell::Window& caller, const std::vector<std::string>& args)> body;
 };
 
 using CommandTable = std::map<std::string, Command, std::less<>>;

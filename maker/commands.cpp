@@ -38,8 +38,9 @@ void register_with_desktop(const std::string& name, const std::string& url) {
 
 CommandTable maker_commands(const shell::LinkOpener& opener) {
   using Args = std::vector<std::string>;
+  using Answer = shell::Result<nlohmann::json>;
   CommandTable table;
-  table["create_app"] = {{"name", "url", "icon"}, [](shell::Window& caller, const Args& args) {
+  table["create_app"] = {{"name", "url", "icon"}, [](shell::Window& caller, const Args& args) -> Answer {
                            builder::BuildEnvironment environment;
                            environment.home = builder::real_home_folder();
                            environment.resource_folder = caller.app().resource_path("");
@@ -50,22 +51,24 @@ CommandTable maker_commands(const shell::LinkOpener& opener) {
                            if (created) register_with_desktop(args[0], args[1]);
                            return nlohmann::json(created);
                          }};
-  table["open_preview_window"] = {{"name", "url"}, [](shell::Window& caller, const Args& args) {
+  table["open_preview_window"] = {{"name", "url"}, [](shell::Window& caller, const Args& args) -> Answer {
                                     auto answer = open_preview_window(caller.app(), args[0], args[1]);
                                     if (!answer) {
                                       std::cerr << "Failed to open preview window: " << answer.error() << std::endl;
-                                      return nlohmann::json(nullptr);
+                                      return shell::Error{answer.error()};
                                     }
                                     return nlohmann::json(*answer);
                                   }};
-  table["check_for_updates"] = {{}, [](shell::Window&, const Args&) {
-                                  return nlohmann::json(updates::check_for_updates(updates::default_update_check()));
+  table["check_for_updates"] = {{}, [](shell::Window&, const Args&) -> Answer {
+                                  auto newer = updates::check_for_updates(updates::default_update_check());
+                                  if (!newer) return shell::Error{"Could not check for updates: " + newer.error()};
+                                  return nlohmann::json(*newer);
                                 }};
-  table["download_update"] = {{}, [&opener](shell::Window&, const Args&) {
+  table["download_update"] = {{}, [&opener](shell::Window&, const Args&) -> Answer {
                                 updates::download_update(opener);
                                 return nlohmann::json(nullptr);
                               }};
-  table["open_web_link"] = {{"url"}, [&opener](shell::Window&, const Args& args) {
+  table["open_web_link"] = {{"url"}, [&opener](shell::Window&, const Args& args) -> Answer {
                               updates::open_web_link(opener, args[0]);
                               return nlohmann::json(nullptr);
                             }};

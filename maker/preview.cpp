@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "form_rules.hpp"
 #include "web_address.hpp"
 
 namespace vellmark::maker {
 
 shell::Result<std::string> open_preview_window(shell::App& app, const std::string& name, const std::string& url) {
+  // What the page sends is checked again: it becomes a window's title and address.
+  if (auto broken = broken_form_rule(name, url)) return shell::Error{std::string(*broken)};
   auto address = normalise_web_address(url);
   if (!address) return shell::Error{address.error()};
   const std::string answer = "Preview window: " + url + "," + name;

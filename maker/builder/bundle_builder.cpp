@@ -9,7 +9,9 @@
 #include "bundle_layout.hpp"
 #include "file_io.hpp"
 #include "icon_stage.hpp"
+#include "maker/form_rules.hpp"
 #include "maker/settings.hpp"
+#include "maker/web_address.hpp"
 #include "template_stage.hpp"
 #include "text_substitution.hpp"
 
@@ -72,6 +74,9 @@ bool run_runtime_stage(const std::optional<fs::path>& resource_folder) {
 }
 
 bool create_app(const BuildEnvironment& environment, const BuildRequest& request) {
+  // The page checks both too; nothing it sends is trusted with a path, a
+  // property list or a configuration without being checked again here.
+  if (maker::broken_form_rule(request.name, request.url) || !maker::normalise_web_address(request.url)) return false;
   return run_directory_stage(environment.home, request.name) &&
          run_icon_stage(request.icon, environment.resource_folder, environment.sips,
                         environment.iconutil) &&

@@ -9,7 +9,7 @@
 namespace vellmark::builder {
 
 struct BuildRequest {
-  std::string name;  // letters and spaces, checked by the caller
+  std::string name;  // letters and spaces, as the form requires
   std::string url;
   std::string icon;  // a PNG path, or exactly "default"
 };
@@ -30,6 +30,8 @@ bool run_directory_stage(const std::optional<std::filesystem::path>& home,
 // Copies the runtime executable into the bundle, keeping its permission bits.
 bool run_runtime_stage(const std::optional<std::filesystem::path>& resource_folder);
 
+// False, with nothing written, for a name or address the form would refuse
+// or an address that does not parse.
 bool create_app(const BuildEnvironment& environment, const BuildRequest& request);
 
 }  // namespace vellmark::builder

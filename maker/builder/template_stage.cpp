@@ -33,8 +33,9 @@ bool run_plist_stage(const std::string& name, const std::optional<fs::path>& res
     std::cerr << "failed to resolve info.plist file\n";
     return false;
   }
-  // The name holds only letters and spaces, which need no escaping in XML.
-  return fill_template(*template_file, target, {{std::string(name_placeholder_plist), name}});
+  // The name is checked to hold only letters and spaces; escaped all the
+  // same, so no name can ever add markup to the property list.
+  return fill_template(*template_file, target, {{std::string(name_placeholder_plist), xml_escaped(name)}});
 }
 
 bool run_config_stage(const std::string& name, const std::string& url,

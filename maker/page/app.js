@@ -92,6 +92,22 @@ $(function () {
         return true;
     }
 
+    // Only the scheme and the host name are case-insensitive: user info, port,
+    // path, query and fragment stay exactly as typed.
+    function normaliseAddress(address) {
+        const parts = /^([a-z][a-z0-9+.-]*:\/\/)([^\/?#]*)([\s\S]*)$/i.exec(address);
+        if (parts === null) {
+            return address;
+        }
+        const authority = parts[2];
+        const userInfo = authority.slice(0, authority.lastIndexOf("@") + 1);
+        const hostAndPort = authority.slice(userInfo.length);
+        // A port follows the last colon that is not inside an IPv6 literal.
+        const colon = hostAndPort.lastIndexOf(":");
+        const host = colon > hostAndPort.lastIndexOf("]") ? hostAndPort.slice(0, colon) : hostAndPort;
+        return parts[1].toLowerCase() + userInfo + host.toLowerCase() + hostAndPort.slice(host.length) + parts[3];
+    }
+
     function checkForUpdates() {
         if (checkingForUpdates) {
             return;
@@ -108,7 +124,11 @@ $(function () {
                         showNormalToast("No update available", 4000, 150);
                     }
                 },
-                log
+                function (reason) {
+                    // The check itself failed: that is not "up to date".
+                    showAlertToast("Could not check for updates", 2500, 150);
+                    log(reason);
+                }
             )
             .finally(function () {
                 // Also after a rejected call, so the button keeps working.
@@ -155,8 +175,8 @@ $(function () {
         }
         invoke("open_preview_window", {
             name: appNameInput.val(),
-            url: appUrlInput.val().toLowerCase(),
-        }).then(log);
+            url: normaliseAddress(appUrlInput.val()),
+        }).then(log, log);
     }
 
     function onCreateClick() {
@@ -165,7 +185,7 @@ $(function () {
         }
         invoke("create_app", {
             name: appNameInput.val(),
-            url: appUrlInput.val().toLowerCase(),
+            url: normaliseAddress(appUrlInput.val()),
             icon: appIconUserFilePath,
         }).then(function (answer) {
             if (answer === true) {

@@ -34,6 +34,12 @@ class CommandBridge : public ::testing::Test {
           calls.push_back("check_for_updates()");
           return json(false);
         }}},
+      {"open_preview_window",
+       {{"name", "url"},
+        [this](shell::Window&, const std::vector<std::string>& a) -> shell::Result<json> {
+          calls.push_back("open_preview_window(" + a[0] + "|" + a[1] + ")");
+          return shell::Error{"Name cannot be empty"};
+        }}},
       {"open_web_link",
        {{"url"},
         [this](shell::Window&, const std::vector<std::string>& a) {
@@ -60,7 +66,10 @@ TEST_F(CommandBridge, AnswersOrRejectsWithTheBridgeTexts) {
       {"create_app", {{"name", " x "}, {"url", ""}, {"icon", "Default"}, {"extra", 1}}, true, true,
        "create_app( x ||Default)"},
       {"Create_app", json::object(), false, "command Create_app not found", ""},
-      {"open_preview_window", json::object(), false, "command open_preview_window not found", ""},
+      {"download_update", json::object(), false, "command download_update not found", ""},
+      // A body's own refusal rejects the call with its text.
+      {"open_preview_window", {{"name", ""}, {"url", "http://ab"}}, false, "Name cannot be empty",
+       "open_preview_window(|http://ab)"},
       {"create_app", {{"name", "a"}, {"url", "b"}}, false,
        "invalid args `icon` for command `create_app`: command create_app missing required key icon", ""},
       {"create_app", json(nullptr), false, app_head + "command create_app missing required key name", ""},

@@ -21,12 +21,12 @@ bool announces_newer(std::string_view manifest_version, std::string_view program
   return manifest && program && compare_versions(*manifest, *program) > 0;
 }
 
-bool check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url) {
+shell::Result<bool> check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url) {
   const auto body = fetch_body(FetchRequest{check.manifest_url, check.ca_file, check.response_limit,
                                             check.body_limit});
-  if (!body) return false;
+  if (!body) return shell::Error{body.error()};
   auto manifest = read_manifest(*body);
-  if (!manifest) return false;
+  if (!manifest) return shell::Error{"the answer is not an update manifest"};
 
   // Held from the store to the end of the comparison.
   std::lock_guard lock(update_url.mutex);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "maker/settings.hpp"
+#include "shell/result.hpp"
 
 namespace vellmark::updates {
 
@@ -25,8 +26,11 @@ UpdateCheck default_update_check();
 // `program_version` (which must be valid too).
 bool announces_newer(std::string_view manifest_version, std::string_view program_version);
 
-// Every failure answers false. A usable manifest replaces `update_url`'s
-// text, also when its version is invalid or not newer.
-bool check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url = maker::update_url());
+// True when the manifest announces a newer version, false when it was read
+// and does not; an error, with a short reason, when no usable manifest could
+// be read (no connection, time-out, TLS, a body that is no manifest). A
+// usable manifest replaces `update_url`'s text, also when its version is
+// invalid or not newer.
+shell::Result<bool> check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url = maker::update_url());
 
 }  // namespace vellmark::updates

@@ -45,6 +45,7 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWin::on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWin::on_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWin::on_window_state), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWin::on_key_press), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWin::on_load_changed), this);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWin::on_create), this);
@@ -193,6 +194,34 @@ void GtkWin::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, g
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   gtk_drag_finish(context, FALSE, FALSE, time);
   if (self->app_.handlers().on_window_event) self->app_.handlers().on_window_event(*self, event);
+}
+
+namespace {
+
+// Quit and Close Window act at once, as in browsers: a page cannot hold the
+// user in it.
+bool acts_before_the_page(const GdkEventKey* event) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  return modifiers == GDK_CONTROL_MASK && (key == GDK_KEY_q || key == GDK_KEY_w);
+}
+
+}  // namespace
+
+gboolean GtkWin::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  GtkWindow* window = GTK_WINDOW(widget);
+  // GTK would try the menu's shortcuts before the focused widget. A browser
+  // tab gives the page the key first, so the page's editor and its own
+  // shortcuts see Ctrl+Z or Ctrl+H before the menu does.
+  if (acts_before_the_page(event) || gtk_window_get_focus(window) != GTK_WIDGET(self->web_view_)) return FALSE;
+  // The view answers at once and asks the page; a key the page leaves alone
+  // comes back through here, and then the view declines it.
+  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  gtk_window_activate_key(window, event);
+  // Handled either way: the window's own handler would hand the key to the
+  // view once more.
+  return TRUE;
 }
 
 gboolean GtkWin::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {

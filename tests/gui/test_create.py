@@ -146,11 +146,11 @@ class CreateFromThePage(unittest.TestCase):
 
         config_template = read_bytes(os.path.join(harness.RESOURCES, "assets", "config.json"))
         placeholder = json.loads(config_template)["url"].encode()
-        lowered = self.address.lower()
+        sent = self.address.replace("HTTP://", "http://")
         config = read_bytes(os.path.join(self.bundle, "Contents", "Resources", "config.json"))
         self.assertEqual(config, config_template.replace(b"Tessel Marquand", b"My Site")
-                         .replace(placeholder, lowered.encode()))
-        self.assertEqual(json.loads(config), {"url": lowered, "title": "My Site"})
+                         .replace(placeholder, sent.encode()))
+        self.assertEqual(json.loads(config), {"url": sent, "title": "My Site"})
 
         listing = subprocess.run(["icns2png", "-l", os.path.join(self.bundle, "Contents", "Resources", "icon.icns")],
                                  capture_output=True, text=True)
@@ -202,8 +202,9 @@ class CreateFromThePage(unittest.TestCase):
         self.addCleanup(program.kill)
         harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "My Site", program.process.pid),
                          what="the site app's window")
-        harness.wait_for(lambda: "/hello" in self.site.requests, what="the site's request")
-        self.assertNotIn("/HELLO", self.site.requests)
+        # Only the scheme and host are case-insensitive: the path is kept as typed.
+        harness.wait_for(lambda: "/HELLO" in self.site.requests, what="the site's request")
+        self.assertNotIn("/hello", self.site.requests)
         self.assertIsNone(program.process.poll())
 
 

@@ -168,8 +168,9 @@ FORM_CASES = [
     ("empty address", "Empty Address", "", "URL cannot be empty"),
     ("one character after the scheme", "Lone", "http://a", URL_RULE),
     ("two characters after the scheme", "Pair", "http://ab", Sent("http://ab/")),
-    ("capitals sent lower-cased, path included", "Loud Site", "HTTP://LOUD.TEST/Some/PATH?Q=Yes",
-     Sent("http://loud.test/some/path?q=yes")),
+    ("scheme and host lower-cased, path and query kept", "Loud Site", "HTTP://LOUD.TEST/Some/PATH?Q=Yes#Top",
+     Sent("http://loud.test/Some/PATH?Q=Yes")),
+    ("port kept", "Port Site", "Http://Port.TEST:8080/X", Sent("http://port.test:8080/X")),
     ("https in mixed case", "Secure", "HtTpS://Secure.Test/Path", Tunnelled("secure.test:443")),
     ("space first after the scheme", "Gap", "http:// ab.test", URL_RULE),
     ("full stop first after the scheme", "Dot", "http://.ab.test", URL_RULE),
@@ -300,11 +301,12 @@ class MakerForm(PageSession, unittest.TestCase):
         address = "HTTP://WWW.Example.TEST/Start/PAGE"
 
         # Nothing picked: the default picture goes into the bundle; the
-        # address arrives lower-cased and the name as typed.
+        # address arrives with its scheme and host lower-cased, the rest and
+        # the name as typed.
         self.assertEqual(self.create("Plain Icon", address),
                          [["App created successfully in your Downloads folder", ["success"]]])
         with open(os.path.join(self.bundle("Plain Icon"), "Contents", "Resources", "config.json")) as config:
-            self.assertEqual(json.load(config), {"url": address.lower(), "title": "Plain Icon"})
+            self.assertEqual(json.load(config), {"url": "http://www.example.test/Start/PAGE", "title": "Plain Icon"})
 
         folder = os.path.join(self.xvfb.home, "My Pictures")
         os.makedirs(folder, exist_ok=True)
@@ -431,7 +433,8 @@ class AboutBox(PageSession, unittest.TestCase):
         manifest_host = re.match(r"https://([^/:]+)", cached_setting("UPDATE_MANIFEST_URL")).group(1)
         before = len(self.proxy.requests)
         self.driver.click("#updates_button")
-        self.assertEqual(self.wait_toasts(), [["No update available", ["success"]]])
+        # A check that failed is not "up to date".
+        self.assertEqual(self.wait_toasts(), [["Could not check for updates", ["alert"]]])
         self.assertTrue(self.box_is_open())
         self.assertEqual(self.proxy.requests[before:], [f"CONNECT {manifest_host}:443 HTTP/1.1"])
 
@@ -441,7 +444,7 @@ class AboutBox(PageSession, unittest.TestCase):
                             "button.click(); button.click();")
         self.wait_toasts()
         self.settle()
-        self.assertEqual(self.toasts(), [["No update available", ["success"]]])
+        self.assertEqual(self.toasts(), [["Could not check for updates", ["alert"]]])
         self.assertEqual(len(self.proxy.requests), before + 2)
 
     def test_website_link_goes_to_the_default_browser(self):

@@ -88,11 +88,26 @@ class MakerWindows(unittest.TestCase):
 
     def test_an_address_that_does_not_parse_opens_nothing(self):
         answer = self.driver.invoke("open_preview_window", {"name": "Bad", "url": "http://127.0.0.1:70000/"})
-        self.assertEqual(answer, ["resolved", None])
+        self.assertEqual(answer[0], "rejected")
+        self.assertTrue(answer[1].endswith(": http://127.0.0.1:70000/"), answer[1])
         time.sleep(0.5)
         self.assertEqual(harness.windows_named(self.xvfb.display, "Bad"), [])
-        self.assertIn("Failed to open preview window: ", self.driver.output())
+        self.assertIn("Failed to open preview window: " + answer[1], self.driver.output())
         self.assertEqual(self.driver.invoke("nope"), ["rejected", "command nope not found"])
+
+    def test_the_form_rules_are_checked_natively_too(self):
+        # Calls that skip the page's own check: refused with the form's words.
+        for name, url, reason in [
+                ("Evil/Name", self.site.url + "/x", "Only characters and spaces are allowed for the name"),
+                ("", self.site.url + "/x", "Name cannot be empty"),
+                ("Other Scheme", "file:///etc/passwd", "You did not enter a valid URL, make sure it starts with "
+                                                       "http:// or https://")]:
+            with self.subTest(name=name, url=url):
+                self.assertEqual(self.driver.invoke("open_preview_window", {"name": name, "url": url}),
+                                 ["rejected", reason])
+        time.sleep(0.5)
+        self.assertNotIn("/x", self.site.requests)
+        self.assertEqual(harness.windows_named(self.xvfb.display, "Evil/Name|Other Scheme"), [])
 
     def test_missing_asset_paths_fall_back_to_the_page(self):
         text = self.driver.execute_async(

@@ -124,12 +124,19 @@ class UpdateCheckTest : public ::testing::Test {
   static inline std::string https_base_;
 };
 
+// The check's answer as the page sees it: true, false, or rejected (nothing).
+std::optional<bool> outcome(const shell::Result<bool>& answer) {
+  if (!answer) return std::nullopt;
+  return *answer;
+}
+constexpr std::optional<bool> kRejected = std::nullopt;
+
 TEST_F(UpdateCheckTest, ManifestBodies) {
   struct Case {
     std::string name;
     int status;
     std::string body;
-    bool answer;
+    std::optional<bool> answer;
     std::string update_url;  // afterwards
   };
   const std::vector<Case> cases = {
@@ -147,25 +154,25 @@ TEST_F(UpdateCheckTest, ManifestBodies) {
       {"array of two", 200, R"(["0.0.3","https://127.0.0.1/a"])", true, "https://127.0.0.1/a"},
       {"status 404 with a usable manifest", 404, R"({"version":"0.0.3","url":"https://127.0.0.1/404"})", true,
        "https://127.0.0.1/404"},
-      {"duplicate version", 200, R"({"version":"0.0.3","version":"0.0.3","url":"https://127.0.0.1/d"})", false,
+      {"duplicate version", 200, R"({"version":"0.0.3","version":"0.0.3","url":"https://127.0.0.1/d"})", kRejected,
        kBefore},
-      {"array of three", 200, R"(["0.0.3","https://127.0.0.1/a","x"])", false, kBefore},
-      {"array of one", 200, R"(["0.0.3"])", false, kBefore},
-      {"missing url", 200, R"({"version":"0.0.3"})", false, kBefore},
-      {"version not a string", 200, R"({"version":3,"url":"https://127.0.0.1/n"})", false, kBefore},
-      {"text after the document", 200, R"({"version":"0.0.3","url":"https://127.0.0.1/t"} x)", false, kBefore},
-      {"error page", 500, "Internal Server Error", false, kBefore},
-      {"empty body", 200, "", false, kBefore},
+      {"array of three", 200, R"(["0.0.3","https://127.0.0.1/a","x"])", kRejected, kBefore},
+      {"array of one", 200, R"(["0.0.3"])", kRejected, kBefore},
+      {"missing url", 200, R"({"version":"0.0.3"})", kRejected, kBefore},
+      {"version not a string", 200, R"({"version":3,"url":"https://127.0.0.1/n"})", kRejected, kBefore},
+      {"text after the document", 200, R"({"version":"0.0.3","url":"https://127.0.0.1/t"} x)", kRejected, kBefore},
+      {"error page", 500, "Internal Server Error", kRejected, kBefore},
+      {"empty body", 200, "", kRejected, kBefore},
   };
   for (const Case& c : cases) {
     update_url_.text = kBefore;
-    EXPECT_EQ(check_for_updates(check(send(c.body, c.status)), update_url_), c.answer) << c.name;
+    EXPECT_EQ(outcome(check_for_updates(check(send(c.body, c.status)), update_url_)), c.answer) << c.name;
     EXPECT_EQ(update_url_.text, c.update_url) << c.name;
   }
 }
 
 TEST_F(UpdateCheckTest, SendsOnlyAcceptAmongItsOwnHeaders) {
-  ASSERT_FALSE(check_for_updates(check("/headers"), update_url_));
+  ASSERT_EQ(outcome(check_for_updates(check("/headers"), update_url_)), false);
   const auto received = nlohmann::json::parse(update_url_.text);
   std::vector<std::string> names;
   for (const auto& header : received) {
@@ -178,17 +185,17 @@ TEST_F(UpdateCheckTest, SendsOnlyAcceptAmongItsOwnHeaders) {
 }
 
 TEST_F(UpdateCheckTest, FollowsAtMostTenRedirects) {
-  EXPECT_TRUE(check_for_updates(check("/redirect/10"), update_url_));
+  EXPECT_EQ(outcome(check_for_updates(check("/redirect/10"), update_url_)), true);
   EXPECT_EQ(update_url_.text, "https://127.0.0.1/chain-end");
 
   update_url_.text = kBefore;
-  EXPECT_FALSE(check_for_updates(check("/redirect/11"), update_url_));
+  EXPECT_EQ(outcome(check_for_updates(check("/redirect/11"), update_url_)), kRejected);
   EXPECT_EQ(update_url_.text, kBefore);
 }
 
 TEST_F(UpdateCheckTest, RefusesARedirectToPlainHttp) {
   const std::string body = R"({"version":"0.0.3","url":"https://127.0.0.1/plain"})";
-  EXPECT_FALSE(check_for_updates(check("/to-http?body=" + percent_encoded(body)), update_url_));
+  EXPECT_EQ(outcome(check_for_updates(check("/to-http?body=" + percent_encoded(body)), update_url_)), kRejected);
   EXPECT_EQ(update_url_.text, kBefore);
 }
 
@@ -197,7 +204,7 @@ TEST_F(UpdateCheckTest, RefusesAnUntrustedCertificate) {
   for (const std::string& ca : {other_ca_file(), std::string()}) {
     UpdateCheck untrusted = check(path);
     untrusted.ca_file = ca;
-    EXPECT_FALSE(check_for_updates(untrusted, update_url_)) << "CA file \"" << ca << '"';
+    EXPECT_EQ(outcome(check_for_updates(untrusted, update_url_)), kRejected) << "CA file \"" << ca << '"';
     EXPECT_EQ(update_url_.text, kBefore);
   }
 }
@@ -220,16 +227,16 @@ TEST_F(UpdateCheckTest, TimeLimits) {
     UpdateCheck limited = check(c.path);
     limited.response_limit = c.response_limit;
     limited.body_limit = c.body_limit;
-    EXPECT_EQ(check_for_updates(limited, update_url_), c.answer) << c.name;
+    EXPECT_EQ(outcome(check_for_updates(limited, update_url_)), c.answer ? std::optional(true) : kRejected) << c.name;
     EXPECT_EQ(update_url_.text, c.answer ? "https://127.0.0.1/slow" : kBefore) << c.name;
   }
 }
 
-TEST_F(UpdateCheckTest, NoServerAnswersFalse) {
+TEST_F(UpdateCheckTest, NoServerIsRejected) {
   // Nothing listens on port 1.
   UpdateCheck nowhere = check("/");
   nowhere.manifest_url = "https://127.0.0.1:1/updates.json";
-  EXPECT_FALSE(check_for_updates(nowhere, update_url_));
+  EXPECT_EQ(outcome(check_for_updates(nowhere, update_url_)), kRejected);
   EXPECT_EQ(update_url_.text, kBefore);
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// The maker form's input rules, applied again on the native side: the page
+// is not trusted with what ends up in a path, a property list or a window.
+#include <optional>
+#include <string_view>
+
+namespace vellmark::maker {
+
+inline constexpr std::string_view empty_name_message = "Name cannot be empty";
+inline constexpr std::string_view name_rule_message = "Only characters and spaces are allowed for the name";
+inline constexpr std::string_view empty_address_message = "URL cannot be empty";
+inline constexpr std::string_view address_rule_message =
+    "You did not enter a valid URL, make sure it starts with http:// or https://";
+
+// The first rule that the name and address break, worded as the form shows
+// it; nothing when both pass. The address rule is the form's pattern
+// /^(https?):\/\/[^\s\/$.?#].\S*$/i with JavaScript's meaning of \s and ".".
+std::optional<std::string_view> broken_form_rule(std::string_view name, std::string_view address);
+
+}  // namespace vellmark::maker
