@@ -122,6 +122,19 @@ class SiteDataKept(unittest.TestCase):
         self.assertTrue(os.path.isdir(os.path.join(self.xvfb.home, ".cache", "vellmark", "apps", "com.vellmark.Mail")))
 
 
+    def test_without_a_session_bus_a_second_start_leaves_the_store_alone(self):
+        first = harness.Program([self.mail], self.xvfb.env())
+        self.addCleanup(first.kill)
+        window = harness.wait_for(lambda: first.alive() and harness.windows_named(self.xvfb.display, "Mail"),
+                                  timeout=90, what="the first window")[0]
+        second = harness.Program([self.mail], self.xvfb.env())
+        self.addCleanup(second.kill)
+        self.assertEqual(second.wait(timeout=60), 0, second.stderr)
+        self.assertIn("already running", second.stderr)
+        self.assertEqual(harness.windows_named(self.xvfb.display, "Mail"), [window])
+        self.assertEqual(quit_window(self.xvfb.display, window, first), 0)
+
+
 class OneProcessPerApp(unittest.TestCase):
     """On a desktop session bus: a second start shows the first window and
     ends; each app has a window class and icon of its own."""
