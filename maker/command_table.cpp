@@ -16,26 +16,35 @@ std::string describe_json_type(const nlohmann::json& value) {
   }
 }
 
-shell::CommandAnswer dispatch(const CommandTable& table, shell::Window& caller, const std::string& name,
-                              const nlohmann::json& args) {
+namespace {
+
+void answer_with(const shell::CommandReply& reply, Answer answer) {
+  if (answer) reply.resolve(std::move(*answer));
+  else reply.reject(answer.error());
+}
+
+}  // namespace
+
+void dispatch(const CommandTable& table, shell::Window& caller, const std::string& name, const nlohmann::json& args,
+              shell::CommandReply reply, const Launcher& launch) {
   auto command = table.find(name);
-  if (command == table.end()) return shell::CommandAnswer::reject("command " + name + " not found");
+  if (command == table.end()) return reply.reject("command " + name + " not found");
 
   std::vector<std::string> values;
   for (const auto& key : command->second.keys) {
     const std::string head = "invalid args `" + key + "` for command `" + name + "`: ";
     auto member = args.is_object() ? args.find(key) : args.end();
     if (!args.is_object() || member == args.end()) {
-      return shell::CommandAnswer::reject(head + "command " + name + " missing required key " + key);
+      return reply.reject(head + "command " + name + " missing required key " + key);
     }
     if (!member->is_string()) {
-      return shell::CommandAnswer::reject(head + "invalid type: " + describe_json_type(*member) + ", expected a string");
+      return reply.reject(head + "invalid type: " + describe_json_type(*member) + ", expected a string");
     }
     values.push_back(member->get<std::string>());
   }
-  auto answer = command->second.body(caller, values);
-  if (!answer) return shell::CommandAnswer::reject(answer.error());
-  return shell::CommandAnswer::resolve(std::move(*answer));
+  const Command& body = command->second;
+  if (body.on_main) return answer_with(reply, body.on_main(caller, values));
+  launch(body.lane, [run = body.in_background, values = std::move(values), reply] { answer_with(reply, run(values)); });
 }
 
 }  // namespace vellmark::maker

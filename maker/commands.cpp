@@ -12,6 +12,7 @@
 #include "maker/settings.hpp"
 #include "maker/updates/link_commands.hpp"
 #include "preview.hpp"
+#include "shell/process_paths.hpp"
 #include "maker/updates/update_check.hpp"
 
 namespace vellmark::maker {
@@ -37,20 +38,20 @@ void register_with_desktop(const std::string& name, const std::string& url) {
 }  // namespace
 
 CommandTable maker_commands(const shell::LinkOpener& opener) {
-  using Args = std::vector<std::string>;
-  using Answer = shell::Result<nlohmann::json>;
   CommandTable table;
-  table["create_app"] = {{"name", "url", "icon"}, [](shell::Window& caller, const Args& args) -> Answer {
+  table["create_app"] = {{"name", "url", "icon"}, nullptr, [](const Args& args) -> Answer {
                            builder::BuildEnvironment environment;
                            environment.home = builder::real_home_folder();
-                           environment.resource_folder = caller.app().resource_path("");
+                           environment.resource_folder = shell::resource_folder();
                            environment.sips = builder::resolve_tool(environment.resource_folder, build::sips_path);
-                           environment.iconutil = builder::resolve_tool(environment.resource_folder, build::iconutil_path);
+                           environment.iconutil =
+                               builder::resolve_tool(environment.resource_folder, build::iconutil_path);
                            environment.address_placeholder = build::website_url;
                            bool created = builder::create_app(environment, {args[0], args[1], args[2]});
                            if (created) register_with_desktop(args[0], args[1]);
                            return nlohmann::json(created);
-                         }};
+                         },
+                         Lane::builds};
   table["open_preview_window"] = {{"name", "url"}, [](shell::Window& caller, const Args& args) -> Answer {
                                     auto answer = open_preview_window(caller.app(), args[0], args[1]);
                                     if (!answer) {
@@ -59,16 +60,16 @@ CommandTable maker_commands(const shell::LinkOpener& opener) {
                                     }
                                     return nlohmann::json(*answer);
                                   }};
-  table["check_for_updates"] = {{}, [](shell::Window&, const Args&) -> Answer {
+  table["check_for_updates"] = {{}, nullptr, [](const Args&) -> Answer {
                                   auto newer = updates::check_for_updates(updates::default_update_check());
                                   if (!newer) return shell::Error{"Could not check for updates: " + newer.error()};
                                   return nlohmann::json(*newer);
                                 }};
-  table["download_update"] = {{}, [&opener](shell::Window&, const Args&) -> Answer {
+  table["download_update"] = {{}, nullptr, [&opener](const Args&) -> Answer {
                                 updates::download_update(opener);
                                 return nlohmann::json(nullptr);
                               }};
-  table["open_web_link"] = {{"url"}, [&opener](shell::Window&, const Args& args) -> Answer {
+  table["open_web_link"] = {{"url"}, nullptr, [&opener](const Args& args) -> Answer {
                               updates::open_web_link(opener, args[0]);
                               return nlohmann::json(nullptr);
                             }};

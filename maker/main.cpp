@@ -1,9 +1,13 @@
 // Vellmark, the maker: a form that turns a web site into an application bundle.
 #include <vellmark/build_config.hpp>
 
+#include <curl/curl.h>
+
+#include <cstdlib>
 #include <iostream>
 
 #include "app_description.hpp"
+#include "background.hpp"
 #include "command_table.hpp"
 #include "commands.hpp"
 #include "maker/updates/link_rule.hpp"
@@ -23,17 +27,30 @@ int stop(const std::string& description) {
 
 int main() {
   using namespace vellmark;
+  // Before any thread: update checks run on threads of their own.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   if (!updates::parse_version(build::version)) return stop(std::string("invalid version ") + build::version);
   auto opener = shell::LinkOpener::compile(std::string(updates::link_rule), build::opener_path);
   if (!opener) return stop(opener.error());
 
   const maker::CommandTable commands = maker::maker_commands(*opener);
+  // Never destroyed: the program ends below without waiting for its threads.
+  auto* background = new maker::Background();
+  const maker::Launcher launch = [background](maker::Lane lane, std::function<void()> job) {
+    background->start(lane, std::move(job));
+  };
   shell::Handlers handlers;
   handlers.on_window_event = maker::on_window_event;
-  handlers.on_command = [&commands](shell::Window& caller, const std::string& name, const nlohmann::json& args) {
-    return maker::dispatch(commands, caller, name, args);
+  handlers.on_command = [&commands, &launch](shell::Window& caller, const std::string& name,
+                                             const nlohmann::json& args, shell::CommandReply reply) {
+    maker::dispatch(commands, caller, name, args, std::move(reply), launch);
   };
   auto status = shell::run(maker::app_description(maker_page_assets()), std::move(handlers));
-  if (!status) return stop(status.error());
-  return 0;
+  const int code = status ? 0 : stop(status.error());
+  // Closing the maker ends it at once: an update check still waiting on the
+  // network is abandoned, and a build is cut off where it stands — its
+  // answer was never given, so nothing half-written is reported as made.
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(code);
 }

@@ -5,7 +5,10 @@
 namespace {
 
 using nlohmann::json;
+using vellmark::maker::Answer;
+using vellmark::maker::Args;
 using vellmark::maker::CommandTable;
+using vellmark::maker::Lane;
 
 struct NoWindow : shell::Window {
   std::string name = "main";
@@ -23,31 +26,46 @@ class CommandBridge : public ::testing::Test {
   std::vector<std::string> calls;
   CommandTable table{
       {"create_app",
-       {{"name", "url", "icon"},
-        [this](shell::Window&, const std::vector<std::string>& a) {
+       {{"name", "url", "icon"}, nullptr,
+        [this](const Args& a) -> Answer {
           calls.push_back("create_app(" + a[0] + "|" + a[1] + "|" + a[2] + ")");
           return json(true);
-        }}},
+        },
+        Lane::builds}},
       {"check_for_updates",
-       {{},
-        [this](shell::Window&, const std::vector<std::string>&) {
+       {{}, nullptr,
+        [this](const Args&) -> Answer {
           calls.push_back("check_for_updates()");
           return json(false);
         }}},
       {"open_preview_window",
        {{"name", "url"},
-        [this](shell::Window&, const std::vector<std::string>& a) -> shell::Result<json> {
+        [this](shell::Window&, const Args& a) -> Answer {
           calls.push_back("open_preview_window(" + a[0] + "|" + a[1] + ")");
           return shell::Error{"Name cannot be empty"};
         }}},
       {"open_web_link",
        {{"url"},
-        [this](shell::Window&, const std::vector<std::string>& a) {
+        [this](shell::Window&, const Args& a) -> Answer {
           calls.push_back("open_web_link(" + a[0] + ")");
           return json(nullptr);
         }}},
   };
   NoWindow window;
+  std::vector<Lane> lanes;  // where background bodies were started
+
+  // Background bodies run at once here, so their answers can be read back.
+  shell::CommandAnswer call(const char* name, const json& args) {
+    std::vector<shell::CommandAnswer> answers;
+    vellmark::maker::dispatch(table, window, name, args,
+                              shell::CommandReply([&](shell::CommandAnswer a) { answers.push_back(std::move(a)); }),
+                              [this](Lane lane, std::function<void()> job) {
+                                lanes.push_back(lane);
+                                job();
+                              });
+    EXPECT_EQ(answers.size(), 1u) << "one answer per call";
+    return answers.empty() ? shell::CommandAnswer::reject("(no answer)") : answers[0];
+  }
 };
 
 TEST_F(CommandBridge, AnswersOrRejectsWithTheBridgeTexts) {
@@ -90,7 +108,7 @@ TEST_F(CommandBridge, AnswersOrRejectsWithTheBridgeTexts) {
   };
   for (const auto& c : cases) {
     calls.clear();
-    auto answer = vellmark::maker::dispatch(table, window, c.name, c.args);
+    auto answer = call(c.name, c.args);
     SCOPED_TRACE(std::string(c.name) + " " + c.args.dump());
     EXPECT_EQ(answer.resolved, c.resolved);
     if (c.resolved) EXPECT_EQ(answer.value, c.answer_or_text);
@@ -98,6 +116,31 @@ TEST_F(CommandBridge, AnswersOrRejectsWithTheBridgeTexts) {
     EXPECT_EQ(calls, std::string(c.body_call).empty() ? std::vector<std::string>{}
                                                        : std::vector<std::string>{c.body_call});
   }
+}
+
+TEST_F(CommandBridge, BackgroundBodiesRunInTheirLaneAndAnswerWhenDone) {
+  std::vector<std::function<void()>> held;
+  std::vector<shell::CommandAnswer> answers;
+  auto hold = [&](Lane lane, std::function<void()> job) {
+    lanes.push_back(lane);
+    held.push_back(std::move(job));
+  };
+  auto record = shell::CommandReply([&](shell::CommandAnswer a) { answers.push_back(std::move(a)); });
+  vellmark::maker::dispatch(table, window, "create_app", {{"name", "A"}, {"url", "u"}, {"icon", "i"}}, record, hold);
+  vellmark::maker::dispatch(table, window, "check_for_updates", json::object(), record, hold);
+  EXPECT_EQ(lanes, (std::vector<Lane>{Lane::builds, Lane::own_thread}));
+  EXPECT_TRUE(answers.empty()) << "nothing is answered before the work is done";
+  EXPECT_TRUE(calls.empty());
+  held[0]();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].value, true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"create_app(A|u|i)"}));
+}
+
+// Argument errors are answered at once, on the calling thread.
+TEST_F(CommandBridge, BadArgumentsNeverReachTheBackground) {
+  call("create_app", {{"name", 1}});
+  EXPECT_TRUE(lanes.empty());
 }
 
 }  // namespace

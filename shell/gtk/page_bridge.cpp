@@ -4,6 +4,7 @@
 
 #include "backend.hpp"
 
+#include "page_protocol.hpp"
 #include "shell/page_api.hpp"
 
 namespace shell::gtk {
@@ -14,15 +15,34 @@ struct GtkPageBridge final : PageBridge {
   void install(GtkWin& window) override { window.install_page_api(); }
 };
 
-std::string text_member(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return {};
-  auto member = object.find(key);
-  return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
+// Settles the page's promise; runs on the main loop, whichever thread
+// answered. The references keep the reply usable after its window is gone.
+struct Settlement {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  CommandAnswer answer;
+};
+
+gboolean settle(gpointer data) {
+  std::unique_ptr<Settlement> settlement(static_cast<Settlement*>(data));
+  if (settlement->answer.resolved) {
+    GObjectPtr<JSCValue> text(
+        jsc_value_new_string(settlement->context, answer_text(settlement->answer.value).c_str()));
+    webkit_script_message_reply_return_value(settlement->reply, text.get());
+  } else {
+    webkit_script_message_reply_return_error_message(settlement->reply, settlement->answer.rejection.c_str());
+  }
+  webkit_script_message_reply_unref(settlement->reply);
+  g_object_unref(settlement->context);
+  return G_SOURCE_REMOVE;
 }
 
-void answer(WebKitScriptMessageReply* reply, JSCContext* context, const nlohmann::json& value) {
-  GObjectPtr<JSCValue> text(jsc_value_new_string(context, value.dump().c_str()));
-  webkit_script_message_reply_return_value(reply, text.get());
+CommandReply reply_on_main_loop(WebKitScriptMessageReply* reply, JSCContext* context) {
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(context);
+  return CommandReply([reply, context](CommandAnswer answer) {
+    g_main_context_invoke(nullptr, settle, new Settlement{reply, context, std::move(answer)});
+  });
 }
 
 }  // namespace
@@ -53,37 +73,20 @@ gboolean GtkWin::on_script_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void GtkWin::handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  JSCContext* context = jsc_value_get_context(message);
-  nlohmann::json request;
-  if (jsc_value_is_string(message)) {
-    GCharPtr text(jsc_value_to_string(message));
-    request = nlohmann::json::parse(text.get(), nullptr, false);
-  }
+  GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
   const char* uri = webkit_web_view_get_uri(web_view_);
-  if (!shows_asset_page(web_view_) || text_member(request, "token") != app_.bridge_token()) {
-    std::string refusal =
-        "native calls are not allowed for window `" + label_ + "` at " + (uri ? uri : "an unknown address");
-    webkit_script_message_reply_return_error_message(reply, refusal.c_str());
-    return;
-  }
+  const MessageSource source{label_, uri ? uri : "", shows_asset_page(web_view_)};
+  PageMessage request = read_page_message(text ? text.get() : "", source, app_.bridge_token());
 
-  const std::string kind = text_member(request, "kind");
-  if (kind == "invoke") {
-    const std::string name = text_member(request, "name");
-    const nlohmann::json& args = request.contains("args") ? request["args"] : nlohmann::json();
+  if (auto* refusal = std::get_if<Refusal>(&request)) {
+    webkit_script_message_reply_return_error_message(reply, refusal->text.c_str());
+  } else if (auto* call = std::get_if<InvokeCall>(&request)) {
+    CommandReply answer = reply_on_main_loop(reply, jsc_value_get_context(message));
     const auto& handler = app_.handlers().on_command;
-    CommandAnswer result = handler ? handler(*this, name, args) : CommandAnswer::reject("command " + name + " not found");
-    if (result.resolved) {
-      answer(reply, context, result.value);
-    } else {
-      webkit_script_message_reply_return_error_message(reply, result.rejection.c_str());
-    }
-  } else if (kind == "dialog.open") {
-    auto options = request.find("options");
-    open_file_dialog(app_, *this, options != request.end() && options->is_object() ? *options : nlohmann::json::object(),
-                     reply, context);
-  } else {
-    webkit_script_message_reply_return_error_message(reply, ("unknown page call " + kind).c_str());
+    if (handler) handler(*this, call->name, call->args, answer);
+    else answer.reject("command " + call->name + " not found");
+  } else if (auto* dialog = std::get_if<OpenDialogCall>(&request)) {
+    open_file_dialog(app_, *this, dialog->options, reply, jsc_value_get_context(message));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/asset_store.hpp"
+#include "shell/command_reply.hpp"
 #include "shell/result.hpp"
 
 namespace shell {
@@ -64,20 +65,11 @@ class Window {
   virtual Status close() = 0;
 };
 
-// The answer to one page-side command call: resolved with a JSON value, or
-// rejected with a text.
-struct CommandAnswer {
-  bool resolved = true;
-  nlohmann::json value;  // resolved value
-  std::string rejection;
-
-  static CommandAnswer resolve(nlohmann::json value) { return {true, std::move(value), {}}; }
-  static CommandAnswer reject(std::string text) { return {false, nullptr, std::move(text)}; }
-};
-
 // Called on the main thread for each command call from an asset-store page.
+// The handler answers through `reply`, now or later and from any thread, so
+// long work need not hold up the windows.
 using CommandHandler =
-    std::function<CommandAnswer(Window& caller, const std::string& name, const nlohmann::json& args)>;
+    std::function<void(Window& caller, const std::string& name, const nlohmann::json& args, CommandReply reply)>;
 using WindowEventHandler = std::function<void(Window& window, const WindowEvent& event)>;
 // Runs once after the windows exist, before the event loop.
 using StartupHook = std::function<void(App& app)>;

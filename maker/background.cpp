@@ -1,0 +1,45 @@
+#include "background.hpp"
+
+namespace vellmark::maker {
+
+Background::Background() : builder_([this] { run_builds(); }) {}
+
+Background::~Background() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    builds_.clear();
+  }
+  wake_.notify_all();
+  builder_.join();
+}
+
+void Background::start(Lane lane, std::function<void()> job) {
+  if (lane == Lane::own_thread) {
+    // Nothing waits for these: a check that hangs on the network is simply
+    // abandoned when the program ends.
+    std::thread(std::move(job)).detach();
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    builds_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void Background::run_builds() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !builds_.empty(); });
+      if (stopping_) return;
+      job = std::move(builds_.front());
+      builds_.pop_front();
+    }
+    job();
+  }
+}
+
+}  // namespace vellmark::maker
