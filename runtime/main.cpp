@@ -14,7 +14,6 @@
 #include "desktop_standing.hpp"
 #include "shell/app.hpp"
 #include "shell/process_paths.hpp"
-#include "startup_hook.hpp"
 
 namespace {
 
@@ -27,14 +26,17 @@ namespace {
   std::exit(101);
 }
 
-shell::AppDescription runtime_description() {
+// The window opens straight on the configured address, as a web view's own
+// load: the address is never made part of a script, and the site's page is
+// the only entry in the window's history.
+shell::AppDescription runtime_description(const vellmark::AppConfig& config) {
   shell::AppDescription description;
   description.package_name = "VellmarkApp";
   description.version = "0.0.1";
   shell::WindowDef main;
   main.label = "main";
-  main.url = "index.html";
-  main.title = "VellmarkApp";
+  main.url = config.url;
+  main.title = config.title;
   main.inner_size = {1024.0, 768.0};
   main.resizable = true;
   description.windows.push_back(main);
@@ -66,12 +68,9 @@ int main() {
   if (auto failed = runtime::refresh_launcher(*executable, *config.config, dirs)) {
     std::cerr << "Failed to register the app with the desktop: " << *failed << std::endl;
   }
-  auto description = runtime_description();
+  auto description = runtime_description(*config.config);
   runtime::add_desktop_standing(description, *executable, dirs);
-
-  shell::Handlers handlers;
-  handlers.on_startup = runtime::site_startup_hook(std::move(*config.config));
-  auto status = shell::run(std::move(description), std::move(handlers));
+  auto status = shell::run(std::move(description), {});
   if (!status) stop("error running Vellmark App", status.error());
   return 0;
 }

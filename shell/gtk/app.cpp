@@ -25,8 +25,9 @@ std::string canonical_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers handlers)
+GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers handlers, bool gpu)
     : application_(application),
+      gpu_(gpu),
       description_(std::move(description)),
       handlers_(std::move(handlers)),
       context_(web_context_for(description_.website_data)),

@@ -83,7 +83,8 @@ class GtkWin final : public Window {
 
 class GtkApp final : public App {
  public:
-  GtkApp(GtkApplication* application, AppDescription description, Handlers handlers);
+  // `gpu`: a hardware GPU draws; without one no window composites on GL.
+  GtkApp(GtkApplication* application, AppDescription description, Handlers handlers, bool gpu);
   ~GtkApp() override;
 
   Status build();
@@ -95,6 +96,7 @@ class GtkApp final : public App {
 
   WebKitWebContext* context() const { return context_.get(); }
   GtkApplication* application() const { return application_; }
+  bool gpu() const { return gpu_; }
   // Brings the main window (or else the first) to the front.
   void present();
   bool automation() const { return automation_; }
@@ -117,6 +119,7 @@ class GtkApp final : public App {
   static void serve_local_file(WebKitURISchemeRequest* request, gpointer self);
 
   GtkApplication* application_;
+  bool gpu_;
   AppDescription description_;
   Handlers handlers_;
   GObjectPtr<WebKitWebContext> context_;

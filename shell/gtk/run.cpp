@@ -4,9 +4,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "backend.hpp"
+#include "gpu_probe.hpp"
 
 namespace shell {
 
@@ -43,9 +46,26 @@ FolderLock lock_folder(const std::filesystem::path& folder) {
   return FolderLock(fd);
 }
 
+// Without a hardware GPU, compositing would run through a software GL: it
+// doubles the web process's memory and gains nothing. WebGL still works
+// without it.
+bool choose_drawing() {
+  const GpuVerdict gpu = decide_gpu(std::getenv(gpu_variable), "/");
+  const char* debug = std::getenv(debug_variable);
+  if (debug && std::string_view(debug) == "1") {
+    std::cerr << (gpu.hardware ? "GPU compositing on: " : "drawing in software: ") << gpu.reason << std::endl;
+  }
+  if (!gpu.hardware) {
+    // Nothing to share buffers with; set only where the user has not.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  }
+  return gpu.hardware;
+}
+
 struct Launch {
   AppDescription description;
   Handlers handlers;
+  bool gpu;
   std::unique_ptr<gtk::GtkApp> app;
   Status status;
 };
@@ -58,7 +78,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     return;
   }
   launch->app = std::make_unique<gtk::GtkApp>(application, std::move(launch->description),
-                                               std::move(launch->handlers));
+                                               std::move(launch->handlers), launch->gpu);
   launch->status = launch->app->build();
   if (!launch->status) g_application_quit(G_APPLICATION(application));
 }
@@ -67,6 +87,7 @@ void on_activate(GtkApplication* application, gpointer data) {
 
 Status run(AppDescription description, Handlers handlers) {
   const std::string id = description.application_id;
+  const bool gpu = choose_drawing();
   // The window class comes from these; the first must be set before GTK starts.
   if (!id.empty()) g_set_prgname(id.c_str());
   // GTK never sees the command line: arguments change nothing.
@@ -94,7 +115,7 @@ Status run(AppDescription description, Handlers handlers) {
     }
   }
 
-  Launch launch{std::move(description), std::move(handlers), nullptr, Status::ok()};
+  Launch launch{std::move(description), std::move(handlers), gpu, nullptr, Status::ok()};
   g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &launch);
   g_application_run(G_APPLICATION(application.get()), 0, nullptr);
   Status status = launch.status;

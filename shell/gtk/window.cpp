@@ -6,7 +6,7 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
     : app_(app), label_(def.label), shows_assets_(def.url.find("://") == std::string::npos) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
-  if (!def.accelerated_compositing) {
+  if (!def.accelerated_compositing || !app_.gpu()) {
     webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   // Our own reference: the view outlives its window until this object goes,

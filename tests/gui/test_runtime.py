@@ -160,11 +160,11 @@ TITLE = "Café Ünïcode 日本"
 
 def tricky_query(site_url):
     """A query for the configured address, and the same query as the web
-    view's address parser writes it. The first three parts each end the
-    navigation script's string literal if one kind of character were left
-    unescaped, and then lead the window somewhere else: code slipped in runs
-    in the start page, so its trace must outlive that page. The line feed
-    would break the literal outright; the address parser drops it."""
+    view's address parser writes it. Were the address ever put into a script
+    with one kind of character unescaped, one of the first three parts would
+    end its string literal and lead the window somewhere else, a trace that
+    outlives the page; the line feed would break such a literal outright.
+    The address parser drops it."""
     def slipped_in(n):
         return f"location.replace(`{site_url}/slipped-in-{n}`);//"
     given = (f"?d=');{slipped_in(1)}&e=\");{slipped_in(2)}&f=\\\");{slipped_in(3)}"
@@ -202,7 +202,7 @@ class SiteWindow(unittest.TestCase):
     def test_the_configured_address_loads_exactly_and_runs_nothing_else(self):
         self.assertEqual(self.site.requests, ["/p" + self.loaded])
         self.assertEqual(self.driver.execute("return location.href"), self.site.url + "/p" + self.loaded)
-        # Replaced, not assigned: the start page is not in the back history.
+        # The site's page is the only entry: no start page comes before it.
         self.assertEqual(self.driver.execute("return history.length"), 1)
         # The site gets none of the shell's page-side interface.
         self.assertEqual(self.driver.execute("return typeof window.vellmark"), "undefined")

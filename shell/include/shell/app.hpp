@@ -138,5 +138,9 @@ inline constexpr const char* local_file_origin = "vellmark-file://localhost";
 
 // Set to "1" to accept WebKitWebDriver sessions.
 inline constexpr const char* automation_variable = "VELLMARK_AUTOMATION";
+// "on" or "off" overrides the check for a hardware GPU (see gpu_probe).
+inline constexpr const char* gpu_variable = "VELLMARK_GPU";
+// Set to "1" for a line on standard error about choices made at start-up.
+inline constexpr const char* debug_variable = "VELLMARK_DEBUG";
 
 }  // namespace shell

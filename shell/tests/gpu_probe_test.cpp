@@ -1,0 +1,74 @@
+#include "gpu_probe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A made-up root with the device nodes and driver links a case names.
+class FakeRoot {
+ public:
+  FakeRoot() {
+    char pattern[] = "/tmp/vellmark-gpu-XXXXXX";
+    root_ = mkdtemp(pattern);
+  }
+  ~FakeRoot() { fs::remove_all(root_); }
+  void render_node(const std::string& node, const std::string& driver) {
+    fs::create_directories(root_ / "dev/dri");
+    std::ofstream(root_ / "dev/dri" / node).put('x');
+    const fs::path device = root_ / "sys/class/drm" / node / "device";
+    fs::create_directories(device);
+    if (!driver.empty()) fs::create_symlink("../../../../bus/platform/drivers/" + driver, device / "driver");
+  }
+  void file(const std::string& path) {
+    fs::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path).put('x');
+  }
+  const fs::path& path() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+TEST(GpuProbe, RealDriversCountVirtualOnesDoNot) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> nodes;  // render node, driver ("" for no link)
+    std::vector<std::string> files;
+    bool hardware;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"nothing at all", {}, {}, false, "no render node"},
+      {"an Intel render node", {{"renderD128", "i915"}}, {}, true, "render node renderD128 (i915)"},
+      {"vgem only", {{"renderD128", "vgem"}}, {}, false, "only virtual render nodes"},
+      {"vkms then a real one", {{"renderD128", "vkms"}, {"renderD129", "amdgpu"}}, {}, true,
+       "render node renderD129 (amdgpu)"},
+      {"a node without a driver link", {{"renderD128", ""}}, {}, false, "only virtual render nodes"},
+      {"card nodes are not render nodes", {{"card0", "i915"}}, {}, false, "no render node"},
+      {"NVIDIA's own driver", {}, {"dev/nvidiactl"}, true, "device node /dev/nvidiactl"},
+  };
+  for (const auto& c : cases) {
+    FakeRoot root;
+    for (const auto& [node, driver] : c.nodes) root.render_node(node, driver);
+    for (const auto& file : c.files) root.file(file);
+    const auto verdict = shell::probe_gpu(root.path());
+    EXPECT_EQ(verdict.hardware, c.hardware) << c.label;
+    EXPECT_EQ(verdict.reason, c.reason) << c.label;
+  }
+}
+
+TEST(GpuProbe, TheUsersWordComesFirst) {
+  FakeRoot root;
+  root.render_node("renderD128", "i915");
+  EXPECT_FALSE(shell::decide_gpu("off", root.path()).hardware);
+  EXPECT_TRUE(shell::decide_gpu("on", FakeRoot().path()).hardware);
+  EXPECT_TRUE(shell::decide_gpu("yes please", root.path()).hardware);
+  EXPECT_TRUE(shell::decide_gpu(nullptr, root.path()).hardware);
+}
+
+}  // namespace
