@@ -11,6 +11,7 @@
 #include "gobject_ptr.hpp"
 #include "shell/app.hpp"
 #include "shell/menu_model.hpp"
+#include "shell/page_recovery.hpp"
 
 namespace shell::gtk {
 class GtkWin;
@@ -69,15 +70,27 @@ class GtkWin final : public Window {
                                     gpointer self);
   void handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply);
 
+  // When the page process ends (page_process.cpp).
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_uri_changed(WebKitWebView*, GParamSpec*, gpointer self);
+  void follow_load(WebKitLoadEvent event);
+  // True when the navigation was the notice's Reload link, then taken care of.
+  bool take_reload_action(WebKitPolicyDecision* decision);
+  void open_again();
+  void show_stopped_page();
+
   GtkApp& app_;
   std::string label_;
   bool shows_assets_;  // opened on a page of the asset store
+  std::string start_address_;
+  PageRecovery recovery_;
   GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   bool committed_ = false;
   bool closing_ = false;
   bool fullscreen_ = false;
+  bool provisional_ = false;  // a load has started and not yet committed
   std::vector<std::string> pending_scripts_;
 };
 

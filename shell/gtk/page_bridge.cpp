@@ -50,9 +50,13 @@ CommandReply reply_on_main_loop(WebKitScriptMessageReply* reply, JSCContext* con
 void GtkWin::install_page_api() {
   auto* manager = content_manager_.get();
   std::string source = page_api_script(app_.bridge_token());
+  // Only the asset store's pages get the script at all: a site, or the
+  // window's own notice after its page kept failing, runs none of it.
+  const std::string pages = std::string(asset_origin) + "/*";
+  const gchar* const allowed[] = {pages.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   g_signal_connect(manager, "script-message-with-reply-received::vellmark", G_CALLBACK(&GtkWin::on_script_message),

@@ -3,7 +3,11 @@
 namespace shell::gtk {
 
 GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
-    : app_(app), label_(def.label), shows_assets_(def.url.find("://") == std::string::npos) {
+    : app_(app),
+      label_(def.label),
+      shows_assets_(def.url.find("://") == std::string::npos),
+      start_address_(address_for(def.url)),
+      recovery_(start_address_) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   if (!def.accelerated_compositing || !app_.gpu()) {
@@ -50,8 +54,10 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWin::on_create), this);
   g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
+  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);
+  g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri_changed), this);
 
-  webkit_web_view_load_uri(web_view_, address_for(def.url).c_str());
+  webkit_web_view_load_uri(web_view_, start_address_.c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
@@ -102,6 +108,8 @@ Status GtkWin::set_title(const std::string& title) {
 
 Status GtkWin::load(const std::string& url) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
+  // The program chose this page: earlier failures were another page's.
+  recovery_.opened_afresh();
   webkit_web_view_load_uri(web_view_, address_for(url).c_str());
   return Status::ok();
 }
@@ -138,13 +146,16 @@ void GtkWin::on_destroy(GtkWidget*, gpointer data) {
 }
 
 void GtkWin::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWin*>(data)->on_committed();
+  auto* self = static_cast<GtkWin*>(data);
+  self->follow_load(event);
+  if (event == WEBKIT_LOAD_COMMITTED) self->on_committed();
 }
 
 gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer data) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      if (static_cast<GtkWin*>(data)->take_reload_action(decision)) return TRUE;
       // A window opened on a web site never turns into one of the
       // application's own pages, whatever the site asks.
       if (static_cast<GtkWin*>(data)->shows_assets_) return FALSE;

@@ -296,6 +296,81 @@ class WebDriver:
         self.log.close()
 
 
+class AttachedWebDriver(WebDriver):
+    """A WebKitWebDriver session on a program that is already running, started
+    with `attach_env`. The engine ends a session when the page's web process
+    dies; this driver can open a new one on the same program afterwards,
+    which a driver that started the program itself cannot."""
+
+    def __init__(self, inspector_port):
+        self.port = free_port()
+        self.log = tempfile.TemporaryFile()
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", f"--target=127.0.0.1:{inspector_port}"],
+                                       stdout=self.log, stderr=self.log, start_new_session=True)
+        wait_for(self._ready, what="WebKitWebDriver")
+        # The program may not listen yet.
+        wait_for(self._try_session, what="a session on the running program")
+
+    @staticmethod
+    def attach_env(inspector_port):
+        """What a program needs in its environment to be attached to."""
+        return {"VELLMARK_AUTOMATION": "1", "WEBKIT_INSPECTOR_SERVER": f"127.0.0.1:{inspector_port}"}
+
+    def _try_session(self):
+        try:
+            self.session = self._call("POST", "/session", {"capabilities": {}}, timeout=60)["sessionId"]
+            return True
+        except (OSError, WebDriverError, KeyError, TypeError):
+            return False
+
+    def new_session(self):
+        """A fresh session, for after the page's web process died."""
+        with contextlib.suppress(Exception):
+            self._call("DELETE", f"/session/{self.session}", timeout=10)
+        wait_for(self._try_session, what="a new session")
+
+
+# -- Processes ------------------------------------------------------------------
+
+def web_processes(pid):
+    """The web engine's page processes of the program `pid`: its descendants
+    named WebKitWebProcess (the engine may start them through a sandbox
+    helper, so not only its children)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read()
+            with open(f"/proc/{entry}/comm") as comm:
+                name = comm.read().strip()
+        except OSError:
+            continue  # ended while we looked
+        # The name in the stat line may hold spaces and brackets: the
+        # parent's id is the second field after its closing bracket.
+        parent = int(fields[fields.rindex(")") + 2:].split()[1])
+        children.setdefault(parent, []).append((int(entry), name))
+    found, waiting = [], [pid]
+    while waiting:
+        for child, name in children.get(waiting.pop(), []):
+            # The kernel keeps 15 characters of a process's name.
+            if name == "WebKitWebProcess"[:15]:
+                found.append(child)
+            waiting.append(child)
+    return found
+
+
+def kill_web_processes(pid):
+    """Ends every page process of the program `pid` with SIGKILL, as the
+    system's out-of-memory killer would; answers how many there were."""
+    victims = wait_for(lambda: web_processes(pid), what="a web process")
+    for victim in victims:
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(victim, signal.SIGKILL)
+    return len(victims)
+
+
 # -- Local sites ----------------------------------------------------------------
 
 class LocalSite:

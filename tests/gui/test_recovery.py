@@ -1,0 +1,302 @@
+"""A window whose web page process dies loads its page again; one whose page
+keeps dying shows the program's own notice until the user chooses Reload.
+
+The real programs under Xvfb; their page processes are ended with SIGKILL, as
+the system ends them when memory runs out. The engine ends a WebDriver
+session when the page's process dies, so the driver attaches to the running
+program and opens a new session after each death."""
+
+import http.server
+import shutil
+import tempfile
+import threading
+import time
+import unittest
+
+import harness
+from test_runtime import make_bundle, write_config
+
+SITE_PAGE = """<html><head><title>Site</title></head><body>
+<h1 id="hello">Hello</h1>
+<a id="action" href="vellmark-action:reload">the notice's own link</a>
+</body></html>"""
+
+ENDED = "The web page process of window `{}` ended: it crashed."
+RELOADING = ENDED + " Loading the page again."
+STOPPING = ENDED + " It ended too often to be loaded again on its own; the window waits for Reload."
+
+NOTICE_TEXT = "The page stopped working"
+
+
+def lines(program):
+    return program.output().splitlines()
+
+
+class RuntimeRecovery(unittest.TestCase):
+    """The site app's window, each case on a fresh start of the runtime."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
+        cls.site = harness.LocalSite(pages={"/p": SITE_PAGE, "/p/later": SITE_PAGE})
+        cls.addClassCleanup(cls.site.close)
+
+    def setUp(self):
+        self.site.requests.clear()
+        folder = tempfile.mkdtemp(prefix="vellmark-bundle-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        executable, config = make_bundle(folder)
+        write_config(config, self.site.url + "/p", "Recovering Site")
+        port = harness.free_port()
+        self.program = harness.Program([executable], self.xvfb.env(**harness.AttachedWebDriver.attach_env(port)))
+        self.addCleanup(self.program.kill)
+        self.driver = harness.AttachedWebDriver(port)
+        self.addCleanup(self.driver.quit)
+        self.wait_for_site()
+
+    def wait_for_site(self):
+        """Waits until the window shows the site with its page answering."""
+        def answers():
+            try:
+                return self.driver.execute("return document.readyState === 'complete' && location.protocol === 'http:'"
+                                           " && document.getElementById('hello').textContent")
+            except harness.WebDriverError:
+                self.driver.new_session()  # the page it was on is gone
+                return False
+        return harness.wait_for(lambda: self.program.alive() and answers(), what="the site")
+
+    def kill(self, expected_requests):
+        """Kills the page process and waits for the site to be asked for its
+        page `expected_requests` times in all."""
+        harness.kill_web_processes(self.program.process.pid)
+        harness.wait_for(lambda: self.program.alive() and len(self.site.requests) >= expected_requests,
+                         timeout=30, what="the site to be asked again")
+
+    def test_the_page_loads_again_where_it_was_and_starts_afresh(self):
+        # Within the page too: the history API moves the address without a load.
+        self.driver.execute("window.leftBehind = 1; history.pushState(null, '', '/p/later?step=2');")
+        self.kill(2)
+        self.assertEqual(self.site.requests, ["/p", "/p/later?step=2"])
+        self.driver.new_session()
+        self.assertEqual(self.wait_for_site(), "Hello")
+        self.assertEqual(self.driver.execute("return [location.href, typeof window.leftBehind]"),
+                         [self.site.url + "/p/later?step=2", "undefined"])
+        self.assertEqual(lines(self.program), [RELOADING.format("main")])
+
+    def test_the_third_end_within_a_minute_leaves_the_notice_until_Reload(self):
+        # Three ends come well within a minute of each other here: the first
+        # two reload at once, which is what the test waits for.
+        self.kill(2)
+        self.wait_for_site()
+        self.kill(3)
+        self.wait_for_site()
+        harness.kill_web_processes(self.program.process.pid)
+        harness.wait_for(lambda: len(lines(self.program)) == 3, what="the third line")
+        self.assertEqual(lines(self.program), [RELOADING.format("main")] * 2 + [STOPPING.format("main")])
+
+        self.driver.new_session()
+        harness.wait_for(lambda: NOTICE_TEXT in self.driver.execute("return document.body.innerText"),
+                         what="the notice")
+        text = self.driver.execute("return document.body.innerText")
+        self.assertIn(self.site.url + "/p", text)
+        # The program's own page: no address of the site's, no page-side
+        # interface, nothing loaded from anywhere.
+        self.assertEqual(self.driver.execute(
+            "return [location.href, typeof window.vellmark, document.scripts.length, performance.getEntriesByType('resource').length]"),
+            ["about:blank", "undefined", 0, 0])
+
+        time.sleep(2)  # give a wrong reload time to show
+        self.assertEqual(len(self.site.requests), 3)
+        # A click that no person made does not count either.
+        self.driver.execute("document.getElementById('reload').click();")
+        time.sleep(1)
+        self.assertEqual(len(self.site.requests), 3)
+        self.assertIn(NOTICE_TEXT, self.driver.execute("return document.body.innerText"))
+
+        self.driver.click("#reload")
+        harness.wait_for(lambda: len(self.site.requests) == 4, what="the site after Reload")
+        self.assertEqual(self.wait_for_site(), "Hello")
+        self.assertEqual(self.site.requests, ["/p"] * 4)
+        self.assertEqual(len(lines(self.program)), 3)
+
+    def test_a_site_cannot_take_the_reload_action(self):
+        before = self.driver.execute("return location.href")
+        self.driver.click("#action")
+        self.driver.execute("location.href = 'vellmark-action:reload';")
+        time.sleep(1)  # give a wrongly taken action time to show
+        self.assertEqual(self.driver.execute("return location.href"), before)
+        self.assertEqual(self.site.requests, ["/p"])
+        self.assertEqual(lines(self.program), [])
+
+
+class HeldSite:
+    """A site on 127.0.0.1 whose first answer waits until `release()`, so a
+    window can be caught before it has shown any page of the site."""
+
+    def __init__(self):
+        self.requests = []
+        self.released = threading.Event()
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                site.requests.append(self.path)
+                site.released.wait(60)
+                body = SITE_PAGE.encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        class Server(http.server.ThreadingHTTPServer):
+            def handle_error(self, *args):
+                pass  # the held answer's reader may be gone with its process
+
+        self.server = Server(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def release(self):
+        self.released.set()
+
+    def close(self):
+        self.release()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class RuntimeRecoveryBeforeTheSite(unittest.TestCase):
+    def test_a_window_that_showed_no_page_of_the_site_opens_the_configured_address(self):
+        with harness.Xvfb() as xvfb, tempfile.TemporaryDirectory() as folder:
+            site = HeldSite()
+            self.addCleanup(site.close)
+            executable, config = make_bundle(folder)
+            write_config(config, site.url + "/held?x=1", "Held Site")
+            port = harness.free_port()
+            program = harness.Program([executable], xvfb.env(**harness.AttachedWebDriver.attach_env(port)))
+            self.addCleanup(program.kill)
+            harness.wait_for(lambda: program.alive() and site.requests, what="the site to be asked")
+            harness.kill_web_processes(program.process.pid)
+            harness.wait_for(lambda: program.alive() and len(site.requests) == 2, timeout=30,
+                             what="the site to be asked again")
+            site.release()
+            self.assertEqual(site.requests, ["/held?x=1"] * 2)
+            self.assertEqual(program.output().splitlines(), [RELOADING.format("main")])
+            driver = harness.AttachedWebDriver(port)
+            self.addCleanup(driver.quit)
+            harness.wait_for(lambda: driver.execute("return document.readyState === 'complete' && location.href")
+                             == site.url + "/held?x=1", what="the site")
+            self.assertEqual(driver.execute("return document.getElementById('hello').textContent"), "Hello")
+
+
+class MakerRecovery(unittest.TestCase):
+    """The maker's own page, served by the program with its page-side
+    interface, and the Preview window beside it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
+        cls.site = harness.LocalSite()
+        cls.addClassCleanup(cls.site.close)
+
+    def setUp(self):
+        self.site.requests.clear()
+        port = harness.free_port()
+        self.program = harness.Program([harness.MAKER], self.xvfb.env(**harness.AttachedWebDriver.attach_env(port)))
+        self.addCleanup(self.program.kill)
+        self.driver = harness.AttachedWebDriver(port)
+        self.addCleanup(self.driver.quit)
+        self.wait_for_form()
+
+    def wait_for_form(self):
+        def ready():
+            try:
+                self.driver.switch_to(next(h for h in self.driver.handles() if self.is_main(h)))
+                return self.driver.execute("return document.readyState === 'complete'"
+                                           " && typeof window.vellmark === 'object'"
+                                           " && !!document.getElementById('app_name_input')")
+            except (harness.WebDriverError, StopIteration):
+                self.driver.new_session()
+                return False
+        harness.wait_for(lambda: self.program.alive() and ready(), what="the maker's form")
+
+    def is_main(self, handle):
+        self.driver.switch_to(handle)
+        return self.driver.execute("return location.href").startswith("vellmark:")
+
+    def form(self):
+        return self.driver.execute("return [app_name_input.value, app_url_input.value]")
+
+    def check_the_bridge(self):
+        """A command through the page-side interface works, and the raw
+        channel without this run's token is still refused."""
+        self.assertEqual(self.driver.invoke("no_such_command"), ["rejected", "command no_such_command not found"])
+        refusal = self.driver.execute_async(
+            "const done = arguments[0];"
+            "window.webkit.messageHandlers.vellmark.postMessage(JSON.stringify({kind: 'invoke', name: 'x'}))"
+            ".then((v) => done(['resolved', v]), (e) => done(['rejected', String(e && e.message || e)]));")
+        self.assertEqual(refusal[0], "rejected")
+        self.assertIn("native calls are not allowed for window `main`", refusal[1])
+
+    def test_the_page_comes_back_with_an_empty_form_and_its_native_commands(self):
+        self.driver.type("#app_name_input", "Typed Name")
+        self.driver.type("#app_url_input", "http://typed.test")
+        self.assertEqual(self.form(), ["Typed Name", "http://typed.test"])
+
+        harness.kill_web_processes(self.program.process.pid)
+        harness.wait_for(lambda: self.program.alive() and lines(self.program), what="the line on standard error")
+        self.driver.new_session()
+        self.wait_for_form()
+        self.assertEqual(self.form(), ["", ""])
+        self.check_the_bridge()
+        url = self.site.url + "/after/recovery"
+        self.assertEqual(self.driver.invoke("open_preview_window", {"name": "Afterwards", "url": url}),
+                         ["resolved", f"Preview window: {url},Afterwards"])
+        harness.wait_for(lambda: "/after/recovery" in self.site.requests, what="the preview's site")
+        self.assertEqual(lines(self.program), [RELOADING.format("main")])
+
+    def test_Reload_on_the_notice_brings_the_page_back_with_its_interface(self):
+        for ended in range(1, 4):
+            harness.kill_web_processes(self.program.process.pid)
+            harness.wait_for(lambda: self.program.alive() and len(lines(self.program)) == ended,
+                             what="the line on standard error")
+            if ended < 3:
+                self.driver.new_session()
+                self.wait_for_form()
+        self.assertEqual(lines(self.program), [RELOADING.format("main")] * 2 + [STOPPING.format("main")])
+        self.driver.new_session()
+        harness.wait_for(lambda: NOTICE_TEXT in self.driver.execute("return document.body.innerText"),
+                         what="the notice")
+        # In a window of the program's own pages, the notice still gets none
+        # of their interface.
+        self.assertEqual(self.driver.execute("return [location.href, typeof window.vellmark]"),
+                         ["about:blank", "undefined"])
+        self.driver.click("#reload")
+        self.wait_for_form()
+        self.check_the_bridge()
+        self.assertEqual(len(lines(self.program)), 3)
+
+    def test_when_every_page_process_dies_both_windows_come_back(self):
+        url = self.site.url + "/previewed"
+        self.assertEqual(self.driver.invoke("open_preview_window", {"name": "Previewed", "url": url})[0], "resolved")
+        harness.wait_for(lambda: self.site.requests == ["/previewed"], what="the preview's site")
+
+        harness.kill_web_processes(self.program.process.pid)
+        harness.wait_for(lambda: self.program.alive() and len(self.site.requests) == 2, timeout=30,
+                         what="the preview to ask for its site again")
+        harness.wait_for(lambda: len(lines(self.program)) == 2, what="a line for each window")
+        self.assertEqual(sorted(lines(self.program)), [RELOADING.format("main"), RELOADING.format("preview")])
+        self.driver.new_session()
+        self.wait_for_form()
+        self.check_the_bridge()
+        self.assertEqual(self.site.requests, ["/previewed"] * 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
