@@ -210,17 +210,68 @@ def bench_maker(build_dir, runs, xvfb, scr, proxy_env):
 
 # -- runtime launch and memory ----------------------------------------------------
 
-def make_bundle(build_dir, folder, url):
+def make_bundle(build_dir, folder, url, name="Bench"):
     template = os.path.join(build_dir, "Vellmark.app", "Contents", "Resources", "assets", "VellmarkApp.template")
-    contents = os.path.join(folder, "Bench.app", "Contents")
+    contents = os.path.join(folder, name + ".app", "Contents")
     os.makedirs(os.path.join(contents, "MacOS"))
     os.makedirs(os.path.join(contents, "Resources"))
     executable = os.path.join(contents, "MacOS", "VellmarkApp")
     shutil.copyfile(template, executable)
     os.chmod(executable, 0o755)
     with open(os.path.join(contents, "Resources", "config.json"), "w") as f:
-        json.dump({"url": url, "title": "Bench"}, f)
+        json.dump({"url": url, "title": name}, f)
     return executable
+
+
+PLIST = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleIdentifier</key><string>{}</string></dict></plist>\n")
+
+
+def make_app(build_dir, folder, name, url):
+    """A bundle with an identity of its own, as Create writes it: its own
+    data folder and its own process."""
+    executable = make_bundle(build_dir, folder, url, name)
+    with open(os.path.join(os.path.dirname(os.path.dirname(executable)), "Info.plist"), "w") as f:
+        f.write(PLIST.format("com.vellmark." + name))
+    return executable
+
+
+def bench_three_apps(build_dir, runs, xvfb, proxy_env):
+    """Three different site apps open at once against three Chromium apps,
+    each with a profile of its own: the Pss of all their process trees."""
+    site = sites.LoadTimingSite()
+    folder = tempfile.mkdtemp(prefix="vellmark-bench-bundle-")
+    apps = [make_app(build_dir, folder, name, site.url + "/") for name in ("Mail", "News", "Chat")]
+    memory = {"runtime": [], "chromium": []}
+    try:
+        for counted, order in rounds(runs, ["runtime", "chromium"]):
+            for name in order:
+                home = tempfile.mkdtemp(prefix="vellmark-bench-home-")
+                profiles = [tempfile.mkdtemp(prefix="vellmark-bench-chromium-") for _ in apps]
+                launches = []
+                try:
+                    start = time.monotonic()
+                    for index, app in enumerate(apps):
+                        argv = [app] if name == "runtime" else chromium_argv(site.url + "/", profiles[index])
+                        launches.append(Launch(argv, xvfb, proxy_env, home=home))
+                    harness.wait_for(lambda: len([t for t in site.loads if t >= start]) >= len(apps),
+                                     timeout=START_TIMEOUT, what=f"three {name} load events")
+                    time.sleep(MEMORY_DELAY)
+                    kib = sum(tree_pss_kib(launch.process.pid)[0] for launch in launches)
+                finally:
+                    for launch in launches:
+                        launch.stop()
+                    for profile in profiles:
+                        shutil.rmtree(profile, ignore_errors=True)
+                    shutil.rmtree(home, ignore_errors=True)
+                if counted:
+                    memory[name].append(kib)
+                print(f"  three apps   {name:9s} {kib / 1024:7.1f} MiB Pss{'' if counted else '  (warm-up)'}",
+                      flush=True)
+    finally:
+        site.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    return memory
 
 
 def bench_runtime(build_dir, runs, xvfb, proxy_env):
@@ -323,6 +374,8 @@ def main():
             times, memory, processes = bench_runtime(build_dir, args.runs, xvfb, proxy_env)
             print("runtime launch with a warm data folder (second start against first)", flush=True)
             warm, fetched = bench_warm_launch(build_dir, args.runs, xvfb, proxy_env)
+            print("three different apps at once: memory", flush=True)
+            three = bench_three_apps(build_dir, args.runs, xvfb, proxy_env)
         finally:
             scr.close()
 
@@ -333,6 +386,9 @@ def main():
     result["runtime_memory"] = {
         "samples_kib": memory, "median_kib": {k: statistics.median(v) for k, v in memory.items()},
         "processes": processes, "delay_s": MEMORY_DELAY}
+    result["three_apps_memory"] = {
+        "samples_kib": three, "median_kib": {k: statistics.median(v) for k, v in three.items()},
+        "delay_s": MEMORY_DELAY}
     result["warm_launch"] = {
         "samples_s": warm, "median_s": {k: statistics.median(v) for k, v in warm.items()},
         "assets_fetched": fetched, "asset_delay_s": sites.HeavySite.DELAY_S}

@@ -19,6 +19,7 @@ import subprocess
 
 SIZE_TARGET = 150 * 1024
 TIME_RATIO_TARGET = 0.6
+RUNTIME_LAUNCH_TARGET = 0.55
 MEMORY_RATIO_TARGET = 0.5
 READER_TARGET_MB_S = 300
 # The reader's own buffer is 8 KiB; a megabyte covers allocator noise.
@@ -114,11 +115,11 @@ def main():
 
         t = launch["runtime_launch"]["median_s"]
         ratio = t["runtime"] / t["chromium"]
-        ok = ratio <= TIME_RATIO_TARGET
+        ok = ratio <= RUNTIME_LAUNCH_TARGET
         rows.append(("Runtime launch: launch to the site's load event", seconds(t["runtime"]),
-                     seconds(t["chromium"]), f"{ratio:.2f}", f"≤ {TIME_RATIO_TARGET}× Chromium", verdict(ok)))
+                     seconds(t["chromium"]), f"{ratio:.2f}", f"≤ {RUNTIME_LAUNCH_TARGET}× Chromium", verdict(ok)))
         summary.append(f"runtime launch   {t['runtime']:.2f} s vs Chromium {t['chromium']:.2f} s: "
-                       f"{ratio:.2f}× (target ≤ {TIME_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
+                       f"{ratio:.2f}× (target ≤ {RUNTIME_LAUNCH_TARGET}) {'met' if ok else 'NOT MET'}")
         s = launch["runtime_launch"]["samples_s"]
         details.append(f"- Runtime launch samples (s): runtime {samples(s['runtime'], 's')}; "
                        f"Chromium {samples(s['chromium'], 's')}")
@@ -135,6 +136,19 @@ def main():
                        f"in {max(mem['processes']['runtime'])} processes; Chromium "
                        f"{samples(mem['samples_kib']['chromium'], 'kib')} in up to "
                        f"{max(mem['processes']['chromium'])} processes")
+
+        three = launch.get("three_apps_memory")
+        if three:
+            k = three["median_kib"]
+            ratio = k["runtime"] / k["chromium"]
+            ok = ratio <= MEMORY_RATIO_TARGET
+            rows.append((f"Three different apps at once: Pss of all process trees {three['delay_s']:.0f} s after load",
+                         mib(k["runtime"]), mib(k["chromium"]) + " (three profiles)", f"{ratio:.2f}",
+                         f"≤ {MEMORY_RATIO_TARGET}× Chromium", verdict(ok)))
+            summary.append(f"three apps       {k['runtime'] / 1024:.1f} MiB vs Chromium {k['chromium'] / 1024:.1f} MiB: "
+                           f"{ratio:.2f}× (target ≤ {MEMORY_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
+            details.append(f"- Three-app memory samples (MiB): runtime {samples(three['samples_kib']['runtime'], 'kib')}; "
+                           f"Chromium {samples(three['samples_kib']['chromium'], 'kib')}")
 
         warm = launch.get("warm_launch")
         if warm:
@@ -250,6 +264,11 @@ server notes the time, and the figure is that time minus the moment the program 
 the load event the proportional set size (`Pss` in `/proc/<pid>/smaps_rollup`) is summed over the program's
 process and all its descendants (for the runtime its web and network processes, for Chromium its zygotes,
 renderers, GPU and utility processes).
+
+**Three apps at once** (`launch/launch_bench.py`). Three bundles with identities of their own (`Mail`, `News`,
+`Chat`: each its own process and data folder) are started one right after another in one home folder, against
+three `chromium --app=` windows each with its own `--user-data-dir`. Two seconds after the third load event the
+Pss of all three process trees is summed.
 
 **Warm launch** (`launch/launch_bench.py`). The same hand-made bundle on a page that loads a 300 KB script and a
 100 KB style sheet, each served with `Cache-Control: public, max-age=3600` after an 80 ms delay like that of a

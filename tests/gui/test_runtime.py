@@ -244,6 +244,47 @@ class SiteWindow(unittest.TestCase):
         self.assertNotIn("/new-tab", self.site.requests)
 
 
+WEBGL_PAGE = """<html><head><title>Canvas</title></head><body>
+<canvas id="c" width="64" height="64"></canvas>
+<script>
+  // Each context draws a known colour and reads it back from the drawing buffer.
+  function drawn(kind) {
+    const gl = document.createElement('canvas').getContext(kind, {preserveDrawingBuffer: true});
+    if (!gl) return null;
+    gl.clearColor(1.0, 0.5, 0.0, 1.0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    const pixel = new Uint8Array(4);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    return Array.from(pixel);
+  }
+  window.webglResults = {webgl: drawn('webgl'), webgl2: drawn('webgl2')};
+</script>
+</body></html>"""
+
+
+class WebGL(unittest.TestCase):
+    """Sites keep WebGL, whichever way the windows are drawn."""
+
+    def test_webgl_contexts_exist_and_draw(self):
+        with harness.Xvfb() as xvfb, tempfile.TemporaryDirectory() as folder:
+            site = harness.LocalSite(pages={"/gl": WEBGL_PAGE})
+            self.addCleanup(site.close)
+            executable, config = make_bundle(folder)
+            write_config(config, site.url + "/gl", "Canvas")
+            # This machine has no GPU: the default is drawing without GL
+            # compositing; "on" forces compositing for comparison.
+            for gpu in ("auto", "on"):
+                with self.subTest(gpu=gpu):
+                    driver = harness.WebDriver(xvfb, executable, {"VELLMARK_GPU": gpu})
+                    try:
+                        harness.wait_for(lambda: driver.execute("return location.pathname") == "/gl", what="the page")
+                        driver.wait_ready()
+                        self.assertEqual(driver.execute("return window.webglResults"),
+                                         {"webgl": [255, 128, 0, 255], "webgl2": [255, 128, 0, 255]})
+                    finally:
+                        driver.quit()
+
+
 class StartAndEnd(unittest.TestCase):
     """Started directly, as a user would: where the configuration is looked
     for, what arguments do, and how the program ends."""
