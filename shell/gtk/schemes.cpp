@@ -6,14 +6,17 @@
 #include <iostream>
 #include <iterator>
 
+#include "asset_response.hpp"
 #include "backend.hpp"
 
 namespace shell::gtk {
 
 namespace {
 
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
 void finish(WebKitURISchemeRequest* request, std::string bytes, const std::string& mime_type, guint status,
-            const std::string& csp) {
+            const Headers& extra_headers) {
   auto* holder = new std::string(std::move(bytes));
   GBytes* data = g_bytes_new_with_free_func(
       holder->data(), holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
@@ -24,7 +27,7 @@ void finish(WebKitURISchemeRequest* request, std::string bytes, const std::strin
   webkit_uri_scheme_response_set_status(response.get(), status, status == 200 ? "OK" : "Not Found");
   if (!mime_type.empty()) webkit_uri_scheme_response_set_content_type(response.get(), mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (!csp.empty()) soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
+  for (const auto& [name, value] : extra_headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -50,25 +53,12 @@ void GtkApp::register_schemes() {
 
 void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
-  const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  std::string path = raw_path && *raw_path ? raw_path : "/";
-  const auto& store = self->description_.assets;
-  auto lookup = store.resolve(path);
-  if (!lookup.entry) {
-    // An empty store: the page shows nothing.
-    finish(request, {}, "text/html", 404, {});
-    return;
-  }
-  if (lookup.fell_back) {
-    std::cerr << "asset " << path << " not found, answering with " << lookup.entry->path << std::endl;
-  }
-  auto bytes = AssetStore::decompress(*lookup.entry);
-  if (!bytes) {
-    refuse(request, "corrupt asset " + std::string(lookup.entry->path));
-    return;
-  }
-  finish(request, std::move(*bytes), std::string(lookup.entry->mime_type), 200,
-         self->description_.content_security_policy);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  AssetResponse response =
+      asset_response(self->description_.assets, path ? path : "", self->description_.content_security_policy);
+  if (!response.notice.empty()) std::cerr << response.notice << std::endl;
+  if (!response.failure.empty()) return refuse(request, response.failure);
+  finish(request, std::move(response.bytes), response.mime_type, response.status, response.headers);
 }
 
 void GtkApp::serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
