@@ -11,6 +11,7 @@ packages=(
   nodejs npm python3
   xdg-utils xvfb xauth xdotool x11-utils webkit2gtk-driver icnsutils openssl
   dbus-daemon desktop-file-utils libglib2.0-bin
+  appstream dpkg-dev file
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(chromium imagemagick)
