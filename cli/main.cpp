@@ -41,9 +41,11 @@ int start_maker() {
     std::cerr << "Error while running Vellmark: cannot find where vellmark lies" << std::endl;
     return exit_start_failed;
   }
-  // Beside this program in the maker's bundle.
-  std::cerr << "Error while running Vellmark: " << cli::start_maker(image->parent_path() / VELLMARK_MAKER_FILE)
-            << std::endl;
+  // Beside this program in the maker's bundle. Returns only on failure; the
+  // reason is taken before anything is written, as standard error is the
+  // maker's once it runs.
+  const std::string failure = cli::start_maker(image->parent_path() / VELLMARK_MAKER_FILE);
+  std::cerr << "Error while running Vellmark: " << failure << std::endl;
   return exit_start_failed;
 }
 

@@ -95,6 +95,18 @@ class Arguments(unittest.TestCase):
         self.assertEqual(os.listdir(home), [])
 
 
+class StartWithoutTheMaker(unittest.TestCase):
+
+    def test_a_command_without_the_maker_beside_it_says_so(self):
+        folder = tempfile.mkdtemp(prefix="vellmark-alone-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        alone = shutil.copy(COMMAND, folder)
+        ran = subprocess.run([alone], env={"PATH": os.environ["PATH"]}, capture_output=True, text=True, timeout=60)
+        missing = os.path.join(folder, os.path.basename(harness.MAKER))
+        self.assertEqual((ran.returncode, ran.stdout, ran.stderr),
+                         (101, "", f"Error while running Vellmark: cannot start {missing}: No such file or directory\n"))
+
+
 class Create(unittest.TestCase):
     """Successful and failed builds in one home folder."""
 

@@ -170,6 +170,7 @@ class InstalledTree(unittest.TestCase):
             harness.xdotool(xvfb.display, "windowfocus", "--sync", window)
             harness.xdotool(xvfb.display, "key", "ctrl+q")
             self.assertEqual(program.wait(timeout=60), 0, program.stderr)
+            self.assertNotIn("Error while running Vellmark", program.stderr)
 
 
 def xprop(display, window, name):
