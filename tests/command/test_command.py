@@ -27,11 +27,6 @@ URL_RULE = "You did not enter a valid URL, make sure it starts with http:// or h
 FAILED = "Something went wrong creating your app\n"
 
 
-def build_version():
-    with open(os.path.join(harness.BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as cache:
-        return re.search(r"^VELLMARK_VERSION:STRING=(.*)$", cache.read(), re.M).group(1)
-
-
 def vellmark(args, home, cwd=None, **env):
     """Runs the command with only the environment a script would give it."""
     environment = {"HOME": home, "PATH": os.environ["PATH"], **env}
@@ -45,7 +40,7 @@ class Arguments(unittest.TestCase):
         usage_error = lambda problem: "vellmark: " + problem + "\n" + USAGE
         cases = [
             # label, arguments, status, standard output, standard error
-            ("version", ["--version"], 0, f"vellmark {build_version()}\n", ""),
+            ("version", ["--version"], 0, f"vellmark {harness.build_version()}\n", ""),
             ("version with more", ["--version", "x"], 2, "", usage_error("--version takes no arguments")),
             ("unknown command", ["frobnicate"], 2, "", usage_error("unknown command frobnicate")),
             ("unknown option", ["--frob"], 2, "", usage_error("unknown option --frob")),

@@ -2,10 +2,7 @@
 relative to the prefix, and helpers to read what is really there."""
 
 import os
-import re
 import stat
-
-import harness
 
 APP_ID = "app.vellmark.Vellmark"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
@@ -57,18 +54,6 @@ def actual_tree(root):
                 kind = PROGRAM if mode & 0o111 else FILE
             tree[os.path.relpath(path, root)] = kind
     return tree
-
-
-def entry_fields(path):
-    """The keys of a Desktop Entry file's main group."""
-    with open(path, encoding="utf-8") as entry:
-        return dict(line.rstrip("\n").split("=", 1) for line in entry if "=" in line and not line.startswith("#"))
-
-
-def build_version():
-    """The program version the build was configured with."""
-    with open(os.path.join(harness.BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as cache:
-        return re.search(r"^VELLMARK_VERSION:STRING=(.*)$", cache.read(), re.M).group(1)
 
 
 def png_size(path):

@@ -97,7 +97,7 @@ class InstalledTree(unittest.TestCase):
         entry = self.path(layout.DESKTOP_ENTRY)
         checked = run(["desktop-file-validate", entry])
         self.assertEqual((checked.returncode, checked.stdout + checked.stderr), (0, ""))
-        fields = layout.entry_fields(entry)
+        fields = harness.entry_fields(entry)
         self.assertEqual(fields["Exec"], "/usr/bin/vellmark")
         self.assertEqual(fields["TryExec"], "/usr/bin/vellmark")
         self.assertEqual(fields["StartupWMClass"], layout.APP_ID)
@@ -121,12 +121,12 @@ class InstalledTree(unittest.TestCase):
         # The newest release is the version the installed command reports.
         newest = component.find("releases/release").get("version")
         self.assertEqual(run([self.command, "--version"]).stdout, f"vellmark {newest}\n")
-        self.assertEqual(newest, layout.build_version())
+        self.assertEqual(newest, harness.build_version())
 
     def test_manual_page(self):
         with gzip.open(self.path("share/man/man1/vellmark.1.gz"), "rt", encoding="utf-8") as page:
             text = page.read()
-        self.assertRegex(text, rf'^\.TH VELLMARK 1 "[0-9-]+" "vellmark {layout.build_version()}"')
+        self.assertRegex(text, rf'^\.TH VELLMARK 1 "[0-9-]+" "vellmark {harness.build_version()}"')
         for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"):
             self.assertIn(f"\n.SH {section}\n", text)
 
@@ -149,7 +149,7 @@ class InstalledTree(unittest.TestCase):
 
         entries = glob.glob(os.path.join(home, ".local", "share", "applications", "*.desktop"))
         self.assertEqual(len(entries), 1, entries)
-        fields = layout.entry_fields(entries[0])
+        fields = harness.entry_fields(entries[0])
         self.assertEqual(fields["Name"], "Installed Site")
         self.assertIn(os.path.join(bundle, "Contents", "MacOS", "VellmarkApp"), fields["Exec"])
 
@@ -161,21 +161,16 @@ class InstalledTree(unittest.TestCase):
                                       timeout=90, what="the maker's window")[0]
             # The command became the maker: one process, the one started.
             self.assertIn(window, harness.windows_named(xvfb.display, "Vellmark", pid=program.process.pid))
-            facts = {name: xprop(xvfb.display, window, name) for name in ("WM_CLASS", "_NET_WM_ICON")}
+            facts = {name: harness.xprop(xvfb.display, window, name) for name in ("WM_CLASS", "_NET_WM_ICON")}
             # The launcher entry finds its window, and the window icons come
             # from the installed bundle's resources.
-            entry = layout.entry_fields(self.path(layout.DESKTOP_ENTRY))
+            entry = harness.entry_fields(self.path(layout.DESKTOP_ENTRY))
             self.assertIn(f'"{entry["StartupWMClass"]}"', facts["WM_CLASS"])
             self.assertIn("Icon (16 x 16)", facts["_NET_WM_ICON"])
             harness.xdotool(xvfb.display, "windowfocus", "--sync", window)
             harness.xdotool(xvfb.display, "key", "ctrl+q")
             self.assertEqual(program.wait(timeout=60), 0, program.stderr)
             self.assertNotIn("Error while running Vellmark", program.stderr)
-
-
-def xprop(display, window, name):
-    return subprocess.run(["xprop", "-id", str(window), name], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
-                          capture_output=True, text=True).stdout
 
 
 class Uninstall(unittest.TestCase):
@@ -197,7 +192,7 @@ class Uninstall(unittest.TestCase):
         install(cls.stage, cls.prefix)
         entry = os.path.join(cls.root, layout.DESKTOP_ENTRY)
         cls.validated = run(["desktop-file-validate", entry])
-        cls.fields = layout.entry_fields(entry)
+        cls.fields = harness.entry_fields(entry)
         cls.version = run([os.path.join(cls.root, "bin", "vellmark"), "--version"]).stdout
 
         cls.elsewhere = uninstall(tempfile.gettempdir())
@@ -216,7 +211,7 @@ class Uninstall(unittest.TestCase):
         self.assertEqual((self.validated.returncode, self.validated.stdout + self.validated.stderr), (0, ""))
         self.assertEqual(self.fields["Exec"], f'"{self.prefix.replace("%", "%%")}/bin/vellmark"')
         self.assertEqual(self.fields["TryExec"], f"{self.prefix}/bin/vellmark")
-        self.assertEqual(self.version, f"vellmark {layout.build_version()}\n")
+        self.assertEqual(self.version, f"vellmark {harness.build_version()}\n")
 
     def test_uninstall_under_another_destdir_is_refused(self):
         self.assertNotEqual(self.elsewhere.returncode, 0)

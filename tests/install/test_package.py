@@ -56,8 +56,8 @@ class DebianPackage(unittest.TestCase):
     def test_file_name(self):
         architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
                                       check=True).stdout.strip()
-        self.assertEqual(self.packages, [f"vellmark_{layout.build_version()}_{architecture}.deb"])
-        self.assertEqual((self.field("Package"), self.field("Version")), ("vellmark", layout.build_version()))
+        self.assertEqual(self.packages, [f"vellmark_{harness.build_version()}_{architecture}.deb"])
+        self.assertEqual((self.field("Package"), self.field("Version")), ("vellmark", harness.build_version()))
 
     def test_depends_on_the_linked_libraries_and_the_opener(self):
         names = package_names(self.field("Depends"))
@@ -74,7 +74,7 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(layout.actual_tree(unpacked), {"usr/" + k: v for k, v in layout.expected_tree().items()})
         self.assertEqual(os.readlink(os.path.join(unpacked, "usr", "bin", "vellmark")), layout.COMMAND_LINK_TARGET)
         # Written at install time: it must name /usr, not CPack's staging folder.
-        fields = layout.entry_fields(os.path.join(unpacked, "usr", layout.DESKTOP_ENTRY))
+        fields = harness.entry_fields(os.path.join(unpacked, "usr", layout.DESKTOP_ENTRY))
         self.assertEqual((fields["Exec"], fields["TryExec"]), ("/usr/bin/vellmark", "/usr/bin/vellmark"))
 
     def test_leaves_the_records_of_make_install_alone(self):
