@@ -2,8 +2,10 @@
 # missing first, so a fresh Debian 12 machine needs nothing else.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# Where `make install` puts the maker; DESTDIR, when given, is put in front.
+PREFIX ?= /usr/local
 
-.PHONY: deps build run test bench
+.PHONY: deps build run test bench install uninstall package
 
 deps:
 	@scripts/deps.sh
@@ -23,3 +25,16 @@ test: build
 bench: build
 	@scripts/deps.sh --bench
 	@bench/run.sh $(BUILD_DIR)
+
+# The prefix is given at install time, so changing it needs no rebuild.
+install: build
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# Removes what the last install wrote, as its manifest lists it, under the
+# DESTDIR that install used.
+uninstall:
+	@DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --build $(BUILD_DIR) --target uninstall
+
+# The Debian package: $(BUILD_DIR)/vellmark_<version>_<arch>.deb, under /usr.
+package: build
+	@cmake --build $(BUILD_DIR) --target package

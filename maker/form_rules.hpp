@@ -11,6 +11,8 @@ inline constexpr std::string_view name_rule_message = "Only characters and space
 inline constexpr std::string_view empty_address_message = "URL cannot be empty";
 inline constexpr std::string_view address_rule_message =
     "You did not enter a valid URL, make sure it starts with http:// or https://";
+// What the form shows when Create answers that the build failed.
+inline constexpr std::string_view create_failed_message = "Something went wrong creating your app";
 
 // The first rule that the name and address break, worded as the form shows
 // it; nothing when both pass. The address rule is the form's pattern

@@ -22,13 +22,19 @@ std::optional<fs::path> executable_path() {
   return (cwd / path).lexically_normal();
 }
 
-std::optional<fs::path> resource_folder() {
-  // The running image itself, links resolved, so that a link to an installed
-  // maker still finds the bundle's resources.
+std::optional<fs::path> running_image() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec || !exe.has_parent_path()) return std::nullopt;
-  return exe.parent_path().parent_path() / "Resources";
+  return exe;
+}
+
+std::optional<fs::path> resource_folder() {
+  // From the running image, so that a link to an installed maker still
+  // finds the bundle's resources.
+  auto exe = running_image();
+  if (!exe) return std::nullopt;
+  return exe->parent_path().parent_path() / "Resources";
 }
 
 std::string application_name(const std::string& fallback) {

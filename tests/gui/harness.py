@@ -6,6 +6,7 @@ import contextlib
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -20,6 +21,18 @@ BUILD_DIR = os.environ.get("VELLMARK_BUILD_DIR", os.path.join(os.path.dirname(__
 MAKER = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "MacOS", "Vellmark"))
 RESOURCES = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "Resources"))
 RUNTIME_TEMPLATE = os.path.join(RESOURCES, "assets", "VellmarkApp.template")
+
+
+def build_version():
+    """The program version the build was configured with."""
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as cache:
+        return re.search(r"^VELLMARK_VERSION:STRING=(.*)$", cache.read(), re.M).group(1)
+
+
+def entry_fields(path):
+    """The keys of a Desktop Entry file."""
+    with open(path, encoding="utf-8") as entry:
+        return dict(line.rstrip("\n").split("=", 1) for line in entry if "=" in line)
 
 
 def wait_for(condition, timeout=60.0, interval=0.1, what="condition"):
@@ -184,6 +197,12 @@ def size_hints(display, window):
     """The window's WM_NORMAL_HINTS as xprop prints them."""
     return subprocess.run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"],
                           env={"DISPLAY": display, "PATH": os.environ["PATH"]}, capture_output=True, text=True).stdout
+
+
+def xprop(display, window, name):
+    """One property of a window as xprop prints it."""
+    return subprocess.run(["xprop", "-id", str(window), name], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
+                          capture_output=True, text=True).stdout
 
 
 def xdotool(display, *args):

@@ -53,9 +53,7 @@ def make_bundle(folder, name, identifier, url, icon=None):
     return executable
 
 
-def xprop(display, window, name):
-    return subprocess.run(["xprop", "-id", str(window), name], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
-                          capture_output=True, text=True).stdout
+xprop = harness.xprop
 
 
 def window_class(display, window):
@@ -64,9 +62,7 @@ def window_class(display, window):
     return line.split("=", 1)[1].split(",")[1].strip().strip('"')
 
 
-def entry_fields(path):
-    with open(path, encoding="utf-8") as entry:
-        return dict(line.rstrip("\n").split("=", 1) for line in entry if "=" in line)
+entry_fields = harness.entry_fields
 
 
 def quit_window(display, window, program):

@@ -1,0 +1,47 @@
+#include "create_command.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "maker/app_creation.hpp"
+#include "maker/form_address.hpp"
+#include "maker/form_rules.hpp"
+#include "maker/web_address.hpp"
+
+namespace vellmark::cli {
+
+namespace {
+
+// The builder takes exactly "default" for its own picture, so a file of
+// that name must reach it as a path that cannot be mistaken for the word.
+std::string icon_argument(const std::optional<std::string>& icon) {
+  if (!icon) return "default";
+  std::error_code error;
+  auto absolute = std::filesystem::absolute(*icon, error);
+  return error ? *icon : absolute.string();
+}
+
+}  // namespace
+
+Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& environment,
+                   const std::optional<desktop::XdgDirs>& dirs) {
+  // The form checks what was typed, then sends the normalised address.
+  if (auto broken = maker::broken_form_rule(request.name, request.url)) {
+    return {exit_refused, "", std::string(*broken) + "\n"};
+  }
+  const std::string url = maker::normalise_form_address(request.url);
+  // The form's pattern lets through addresses no parser takes (a port past
+  // 65535, say); the builder would refuse them, and that is the input's
+  // fault, not the build's.
+  if (auto parsed = maker::normalise_web_address(url); !parsed) {
+    return {exit_refused, "", "Not a usable web address: " + parsed.error() + "\n"};
+  }
+
+  auto created = maker::create_and_register(environment, {request.name, url, icon_argument(request.icon)}, dirs);
+  if (!created) return {exit_build_failed, "", std::string(maker::create_failed_message) + "\n"};
+  Outcome outcome{exit_created, created->bundle.string() + "\n", ""};
+  if (created->registration_failure) outcome.err = *created->registration_failure + "\n";
+  return outcome;
+}
+
+}  // namespace vellmark::cli

@@ -1,0 +1,41 @@
+#include "app_creation.hpp"
+
+#include <vellmark/build_config.hpp>
+
+#include <mutex>
+
+#include "desktop/launcher.hpp"
+#include "maker/builder/bundle_layout.hpp"
+#include "maker/builder/home_folder.hpp"
+#include "maker/settings.hpp"
+
+namespace vellmark::maker {
+
+builder::BuildEnvironment real_build_environment(const std::optional<std::filesystem::path>& resource_folder) {
+  builder::BuildEnvironment environment;
+  environment.home = builder::real_home_folder();
+  environment.resource_folder = resource_folder;
+  environment.sips = builder::resolve_tool(resource_folder, build::sips_path);
+  environment.iconutil = builder::resolve_tool(resource_folder, build::iconutil_path);
+  environment.address_placeholder = build::website_url;
+  return environment;
+}
+
+std::optional<CreatedApp> create_and_register(const builder::BuildEnvironment& environment,
+                                              const builder::BuildRequest& request,
+                                              const std::optional<desktop::XdgDirs>& dirs) {
+  if (!builder::create_app(environment, request)) return std::nullopt;
+  CreatedApp created;
+  {
+    // The builder records the bundle it wrote in APP_FOLDER_PATH.
+    auto& app_folder = app_folder_path();
+    std::lock_guard lock(app_folder.mutex);
+    created.bundle = app_folder.text;
+  }
+  auto failed = dirs ? desktop::register_bundle(*dirs, created.bundle, request.name, request.url)
+                     : std::optional<std::string>("the home folder is unknown");
+  if (failed) created.registration_failure = "Failed to register the app with the desktop: " + *failed;
+  return created;
+}
+
+}  // namespace vellmark::maker
