@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "common/result.hpp"
 #include "create_command.hpp"
 #include "maker/app_creation.hpp"
 #include "shell/process_paths.hpp"
@@ -33,7 +34,7 @@ constexpr std::string_view help_text =
     "Exit status: 0 done, 1 the app could not be built, 2 arguments refused.\n";
 
 // The maker's own status for a start that failed.
-constexpr int exit_start_failed = 101;
+constexpr int exit_start_failed = vellmark::startup_failure_status;
 
 int start_maker() {
   auto image = shell::running_image();

@@ -1,4 +1,5 @@
 #include "desktop/app_identity.hpp"
+#include "common/bundle_layout.hpp"
 
 #include <cstdint>
 #include <utility>
@@ -6,6 +7,8 @@
 #include "desktop/file_io.hpp"
 
 namespace vellmark::desktop {
+
+namespace layout = vellmark::bundle;
 namespace {
 
 namespace fs = std::filesystem;
@@ -257,7 +260,7 @@ std::optional<std::string> plist_string(std::string_view plist_xml, std::string_
 std::string bundle_app_id(const fs::path& bundle) {
   // An Info.plist is a few kilobytes; anything past this is not ours.
   constexpr std::size_t plist_limit = 1 << 20;
-  if (const auto plist = read_small_file(bundle / "Contents" / "Info.plist", plist_limit)) {
+  if (const auto plist = read_small_file(bundle / layout::contents_folder / layout::plist_file, plist_limit)) {
     if (auto id = plist_string(*plist, "CFBundleIdentifier"); id && !id->empty()) {
       return std::move(*id);
     }
@@ -266,7 +269,7 @@ std::string bundle_app_id(const fs::path& bundle) {
   fs::path folder = bundle.filename();
   if (folder.empty()) folder = bundle.parent_path().filename();
   std::string name = folder.string();
-  if (name.ends_with(".app")) name.resize(name.size() - 4);
+  if (name.ends_with(layout::suffix)) name.resize(name.size() - layout::suffix.size());
   return name;
 }
 

@@ -1,4 +1,5 @@
 #include "desktop/launcher.hpp"
+#include "common/bundle_layout.hpp"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "desktop/icns_reader.hpp"
 
 namespace vellmark::desktop {
+
+namespace layout = vellmark::bundle;
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,7 +34,7 @@ PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, std::string
                         std::string_view url) {
   const std::string dbus_id = dbus_app_id(bundle_app_id(bundle));
   LauncherPaths paths = launcher_paths(dirs, dbus_id);
-  const LauncherEntry entry{std::string(name), bundle / "Contents" / "MacOS" / "VellmarkApp",
+  const LauncherEntry entry{std::string(name), bundle / layout::contents_folder / layout::macos_folder / layout::runtime_file,
                             dbus_id, dbus_id, std::string(url)};
   return {std::move(paths.entry), std::move(paths.icons), render_desktop_entry(entry)};
 }
@@ -60,7 +63,7 @@ std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& 
   }
 
   std::map<std::uint32_t, std::string> pictures;
-  const auto icns = read_small_file(bundle / "Contents" / "Resources" / "icon.icns", icns_limit);
+  const auto icns = read_small_file(bundle / layout::contents_folder / layout::resources_folder / layout::icon_file, icns_limit);
   if (icns) {
     if (const auto elements = read_icns(*icns)) pictures = square_pngs(*elements);
   }

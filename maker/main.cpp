@@ -20,7 +20,7 @@ namespace {
 
 int stop(const std::string& description) {
   std::cerr << "Error while running Vellmark: " << description << std::endl;
-  return 101;
+  return vellmark::startup_failure_status;
 }
 
 }  // namespace

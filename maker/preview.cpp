@@ -37,9 +37,10 @@ shell::Result<std::string> open_preview_window(shell::App& app, const std::strin
 void on_window_event(shell::Window& window, const shell::WindowEvent& event) {
   if (event.kind != shell::WindowEventKind::CloseRequested || window.label() != "main") return;
   if (shell::Window* preview = window.app().window("preview")) {
+    // The program ends with its main window anyway: a preview that cannot be
+    // asked to close is reported, not a reason to stop here.
     if (auto closed = preview->close(); !closed) {
       std::cerr << "Failed to close preview window: " << closed.error() << std::endl;
-      std::exit(101);
     }
   }
 }

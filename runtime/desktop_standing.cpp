@@ -1,4 +1,5 @@
 #include "desktop_standing.hpp"
+#include "common/bundle_layout.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,8 @@
 #include "desktop/launcher.hpp"
 
 namespace vellmark::runtime {
+
+namespace layout = vellmark::bundle;
 
 namespace fs = std::filesystem;
 
@@ -34,8 +37,8 @@ std::vector<std::string> window_icons(const fs::path& icns_file) {
 
 std::optional<fs::path> enclosing_bundle(const fs::path& executable) {
   fs::path macos = executable.parent_path(), contents = macos.parent_path(), bundle = contents.parent_path();
-  if (executable.filename() != "VellmarkApp" || macos.filename() != "MacOS" || contents.filename() != "Contents" ||
-      bundle.extension() != ".app" || bundle.stem().empty()) {
+  if (executable.filename() != layout::runtime_file || macos.filename() != layout::macos_folder ||
+      contents.filename() != layout::contents_folder || bundle.extension() != layout::suffix || bundle.stem().empty()) {
     return std::nullopt;
   }
   return bundle;
@@ -52,7 +55,7 @@ void add_desktop_standing(shell::AppDescription& description, const fs::path& ex
     auto folders = desktop::site_data_folders(*dirs, app_id);
     description.website_data = shell::WebsiteDataFolders{folders.data, folders.cache};
   }
-  description.icon_pngs = window_icons(contents / "Resources" / "icon.icns");
+  description.icon_pngs = window_icons(contents / layout::resources_folder / layout::icon_file);
 }
 
 std::optional<std::string> refresh_launcher(const fs::path& executable, const AppConfig& config,

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "common/app_config.hpp"
+#include "common/result.hpp"
 #include "config_location.hpp"
 #include "desktop_standing.hpp"
 #include "shell/app.hpp"
@@ -23,7 +24,7 @@ namespace {
   const std::string text = std::string(message) + ": " + description;
   std::cerr << text << std::endl;
   shell::show_error_message(shell::application_name("VellmarkApp"), text);
-  std::exit(101);
+  std::exit(vellmark::startup_failure_status);
 }
 
 // The window opens straight on the configured address, as a web view's own
@@ -50,7 +51,7 @@ int main() {
   auto executable = shell::executable_path();
   if (!executable) stop("Failed to find executable path", "the system did not report it");
   auto location = runtime::config_location(*executable);
-  if (!location) return 101;
+  if (!location) return vellmark::startup_failure_status;
 
   int fd = open(location->c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};

@@ -1,4 +1,5 @@
 #include "shell/process_paths.hpp"
+#include "common/bundle_layout.hpp"
 
 #include <sys/auxv.h>
 #include <unistd.h>
@@ -34,14 +35,16 @@ std::optional<fs::path> resource_folder() {
   // finds the bundle's resources.
   auto exe = running_image();
   if (!exe) return std::nullopt;
-  return exe->parent_path().parent_path() / "Resources";
+  return exe->parent_path().parent_path() / vellmark::bundle::resources_folder;
 }
 
 std::string application_name(const std::string& fallback) {
   auto exe = executable_path();
   if (!exe) return fallback;
   fs::path macos = exe->parent_path(), contents = macos.parent_path(), bundle = contents.parent_path();
-  if (macos.filename() == "MacOS" && contents.filename() == "Contents" && bundle.extension() == ".app") {
+  namespace layout = vellmark::bundle;
+  if (macos.filename() == layout::macos_folder && contents.filename() == layout::contents_folder &&
+      bundle.extension() == layout::suffix) {
     return bundle.stem().string();
   }
   return fallback;

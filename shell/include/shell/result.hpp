@@ -1,47 +1,12 @@
 #pragma once
-// Errors as values: a failure carries the description that the caller prints
-// after its own fixed message.
-#include <optional>
-#include <string>
-#include <utility>
+// The shell speaks the programs' own error values.
+#include "common/result.hpp"
 
 namespace shell {
 
-struct Error {
-  std::string description;
-};
-
-// Success, or an Error.
-class Status {
- public:
-  Status() = default;
-  Status(Error error) : error_(std::move(error)) {}
-  static Status ok() { return {}; }
-
-  explicit operator bool() const { return !error_; }
-  const std::string& error() const { return error_->description; }
-
- private:
-  std::optional<Error> error_;
-};
-
-// A value, or an Error.
+using vellmark::Error;
+using vellmark::Status;
 template <class T>
-class Result {
- public:
-  Result(T value) : value_(std::move(value)) {}
-  Result(Error error) : error_(std::move(error)) {}
-
-  explicit operator bool() const { return value_.has_value(); }
-  T& operator*() { return *value_; }
-  const T& operator*() const { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
-  const std::string& error() const { return error_->description; }
-
- private:
-  std::optional<T> value_;
-  std::optional<Error> error_;
-};
+using Result = vellmark::Result<T>;
 
 }  // namespace shell

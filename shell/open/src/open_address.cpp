@@ -32,10 +32,16 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
 
 }  // namespace
 
-void LinkOpener::CodeFree::operator()(pcre2_real_code_8* code) const { pcre2_code_free(code); }
+struct LinkOpener::Rule {
+  explicit Rule(pcre2_code* compiled) : code(compiled) {}
+  ~Rule() { pcre2_code_free(code); }
+  Rule(const Rule&) = delete;
+  Rule& operator=(const Rule&) = delete;
+  pcre2_code* code;
+};
 
-LinkOpener::LinkOpener(std::string pattern, std::string opener_path, pcre2_real_code_8* rule)
-    : pattern_(std::move(pattern)), opener_path_(std::move(opener_path)), rule_(rule) {}
+LinkOpener::LinkOpener(std::string pattern, std::string opener_path, std::shared_ptr<const Rule> rule)
+    : pattern_(std::move(pattern)), opener_path_(std::move(opener_path)), rule_(std::move(rule)) {}
 
 Result<LinkOpener> LinkOpener::compile(std::string pattern, std::string opener_path) {
   std::unique_ptr<pcre2_compile_context, CompileContextFree> context(pcre2_compile_context_create(nullptr));
@@ -53,14 +59,14 @@ Result<LinkOpener> LinkOpener::compile(std::string pattern, std::string opener_p
     pcre2_get_error_message(error_code, message, sizeof message);
     return Error{"cannot compile the link rule " + pattern + ": " + reinterpret_cast<char*>(message)};
   }
-  return LinkOpener(std::move(pattern), std::move(opener_path), rule);
+  return LinkOpener(std::move(pattern), std::move(opener_path), std::make_shared<const Rule>(rule));
 }
 
 bool LinkOpener::allows(std::string_view address) const {
-  std::unique_ptr<pcre2_match_data, MatchDataFree> data(pcre2_match_data_create_from_pattern(rule_.get(), nullptr));
+  std::unique_ptr<pcre2_match_data, MatchDataFree> data(pcre2_match_data_create_from_pattern(rule_->code, nullptr));
   if (!data) return false;
   // Text that is not valid UTF-8 makes the match fail with an error: refused.
-  const int rc = pcre2_match(rule_.get(), reinterpret_cast<PCRE2_SPTR>(address.data()), address.size(), 0, 0,
+  const int rc = pcre2_match(rule_->code, reinterpret_cast<PCRE2_SPTR>(address.data()), address.size(), 0, 0,
                              data.get(), nullptr);
   return rc >= 0;
 }

@@ -7,8 +7,6 @@
 
 #include "shell/result.hpp"
 
-struct pcre2_real_code_8;
-
 namespace shell {
 
 class LinkOpener {
@@ -28,15 +26,13 @@ class LinkOpener {
   const std::string& opener_path() const { return opener_path_; }
 
  private:
-  struct CodeFree {
-    void operator()(pcre2_real_code_8* code) const;
-  };
+  struct Rule;  // the compiled expression, of the engine that the source file names
 
-  LinkOpener(std::string pattern, std::string opener_path, pcre2_real_code_8* rule);
+  LinkOpener(std::string pattern, std::string opener_path, std::shared_ptr<const Rule> rule);
 
   std::string pattern_;
   std::string opener_path_;
-  std::unique_ptr<pcre2_real_code_8, CodeFree> rule_;
+  std::shared_ptr<const Rule> rule_;
 };
 
 }  // namespace shell
