@@ -53,7 +53,6 @@ class GtkWin final : public Window {
   void install_page_api();
 
  private:
-  static std::string address_for(const std::string& url);
   GtkWidget* build_menu_bar();
   void on_committed();
 

@@ -1,12 +1,13 @@
 #include "backend.hpp"
+#include "window_address.hpp"
 
 namespace shell::gtk {
 
 GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
     : app_(app),
       label_(def.label),
-      shows_assets_(def.url.find("://") == std::string::npos),
-      start_address_(address_for(def.url)),
+      shows_assets_(window_address(def.url, asset_origin).asset_page),
+      start_address_(window_address(def.url, asset_origin).address),
       recovery_(start_address_) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
@@ -70,18 +71,11 @@ GtkWin::~GtkWin() {
 
 App& GtkWin::app() { return app_; }
 
-std::string GtkWin::address_for(const std::string& url) {
-  if (url.find("://") != std::string::npos) return url;
-  std::string path = url;
-  if (path.empty() || path[0] != '/') path = "/" + path;
-  return std::string(asset_origin) + path;
-}
-
 bool shows_asset_page(WebKitWebView* view) {
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-  GCharPtr scheme(uri ? g_uri_parse_scheme(uri) : nullptr);
-  return scheme && std::string_view(scheme.get()) == asset_scheme;
+  return uri && address_scheme(uri) == asset_scheme;
 }
+
 Status GtkWin::eval(const std::string& script) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   if (!committed_) {
@@ -110,7 +104,7 @@ Status GtkWin::load(const std::string& url) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   // The program chose this page: earlier failures were another page's.
   recovery_.opened_afresh();
-  webkit_web_view_load_uri(web_view_, address_for(url).c_str());
+  webkit_web_view_load_uri(web_view_, window_address(url, asset_origin).address.c_str());
   return Status::ok();
 }
 
@@ -162,9 +156,8 @@ gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      GCharPtr scheme(uri ? g_uri_parse_scheme(uri) : nullptr);
-      if (scheme && (std::string_view(scheme.get()) == asset_scheme ||
-                     std::string_view(scheme.get()) == local_file_scheme)) {
+      const std::string scheme = uri ? address_scheme(uri) : std::string();
+      if (scheme == asset_scheme || scheme == local_file_scheme) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }

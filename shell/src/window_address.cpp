@@ -1,0 +1,24 @@
+#include "window_address.hpp"
+
+namespace shell {
+
+WindowAddress window_address(std::string_view url, std::string_view asset_origin) {
+  if (url.find("://") != std::string_view::npos) return {std::string(url), false};
+  std::string path(url);
+  if (path.empty() || path[0] != '/') path.insert(0, "/");
+  return {std::string(asset_origin) + path, true};
+}
+
+std::string address_scheme(std::string_view address) {
+  // RFC 3986: a letter, then letters, digits, "+", "-" or ".", then ":".
+  std::string scheme;
+  for (char c : address) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (c == ':') return scheme;
+    if (!letter && (scheme.empty() || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return {};
+    scheme += letter && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return {};
+}
+
+}  // namespace shell

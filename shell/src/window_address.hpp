@@ -1,0 +1,21 @@
+#pragma once
+// How the shell tells the application's own pages from web sites, by address
+// alone.
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// A window definition's url: an absolute web address stays as it is;
+// anything else is a path of the asset store under `asset_origin`.
+struct WindowAddress {
+  std::string address;
+  bool asset_page = false;
+};
+WindowAddress window_address(std::string_view url, std::string_view asset_origin);
+
+// The address's scheme in lower case (schemes are case-insensitive); empty
+// when it has none.
+std::string address_scheme(std::string_view address);
+
+}  // namespace shell
