@@ -34,11 +34,14 @@ GtkWidget* GtkWin::build_menu_bar() {
       GtkWidget* entry = gtk_menu_item_new_with_label(item.label.c_str());
       if (item.action == MenuAction::Services) gtk_menu_item_set_submenu(GTK_MENU_ITEM(entry), gtk_menu_new());
       gtk_widget_set_sensitive(entry, available_here(item.action));
-      if (!item.accelerator.empty()) {
-        guint key = 0;
-        GdkModifierType mods{};
-        gtk_accelerator_parse(item.accelerator.c_str(), &key, &mods);
-        if (key) gtk_widget_add_accelerator(entry, "activate", accelerators, key, mods, GTK_ACCEL_VISIBLE);
+      if (!item.shortcut.key.empty()) {
+        const guint key = gdk_keyval_from_name(item.shortcut.key.c_str());
+        const auto mods = static_cast<GdkModifierType>((item.shortcut.primary ? GDK_CONTROL_MASK : 0) |
+                                                       (item.shortcut.shift ? GDK_SHIFT_MASK : 0) |
+                                                       (item.shortcut.alt ? GDK_MOD1_MASK : 0));
+        if (key != GDK_KEY_VoidSymbol) {
+          gtk_widget_add_accelerator(entry, "activate", accelerators, key, mods, GTK_ACCEL_VISIBLE);
+        }
       }
       auto* action = new ItemAction{this, item.action};
       g_signal_connect_data(

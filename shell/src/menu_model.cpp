@@ -3,39 +3,39 @@
 namespace shell {
 
 std::vector<Menu> standard_menus(const std::string& package_name, const std::string& app_name) {
-  const MenuItem separator{"", MenuAction::Separator, ""};
+  const MenuItem separator{"", MenuAction::Separator, {}};
   return {
       {package_name,
        {
-           {"About " + package_name, MenuAction::About, ""},
+           {"About " + package_name, MenuAction::About, {}},
            separator,
-           {"Services", MenuAction::Services, ""},
+           {"Services", MenuAction::Services, {}},
            separator,
-           {"Hide " + app_name, MenuAction::Hide, "<Primary>h"},
-           {"Hide Others", MenuAction::HideOthers, "<Primary><Alt>h"},
-           {"Show All", MenuAction::ShowAll, ""},
+           {"Hide " + app_name, MenuAction::Hide, {"h", true}},
+           {"Hide Others", MenuAction::HideOthers, {"h", true, false, true}},
+           {"Show All", MenuAction::ShowAll, {}},
            separator,
-           {"Quit " + app_name, MenuAction::Quit, "<Primary>q"},
+           {"Quit " + app_name, MenuAction::Quit, {"q", true}},
        }},
-      {"File", {{"Close Window", MenuAction::CloseWindow, "<Primary>w"}}},
+      {"File", {{"Close Window", MenuAction::CloseWindow, {"w", true}}}},
       {"Edit",
        {
-           {"Undo", MenuAction::Undo, "<Primary>z"},
-           {"Redo", MenuAction::Redo, "<Primary><Shift>z"},
+           {"Undo", MenuAction::Undo, {"z", true}},
+           {"Redo", MenuAction::Redo, {"z", true, true, false}},
            separator,
-           {"Cut", MenuAction::Cut, "<Primary>x"},
-           {"Copy", MenuAction::Copy, "<Primary>c"},
-           {"Paste", MenuAction::Paste, "<Primary>v"},
-           {"Select All", MenuAction::SelectAll, "<Primary>a"},
+           {"Cut", MenuAction::Cut, {"x", true}},
+           {"Copy", MenuAction::Copy, {"c", true}},
+           {"Paste", MenuAction::Paste, {"v", true}},
+           {"Select All", MenuAction::SelectAll, {"a", true}},
        }},
-      {"View", {{"Toggle Full Screen", MenuAction::ToggleFullScreen, "F11"}}},
+      {"View", {{"Toggle Full Screen", MenuAction::ToggleFullScreen, {"F11"}}}},
       {"Window",
        {
-           {"Minimize", MenuAction::Minimize, "<Primary>m"},
-           {"Zoom", MenuAction::Zoom, ""},
+           {"Minimize", MenuAction::Minimize, {"m", true}},
+           {"Zoom", MenuAction::Zoom, {}},
            separator,
            // The File menu's item already owns Ctrl+W.
-           {"Close Window", MenuAction::CloseWindow, ""},
+           {"Close Window", MenuAction::CloseWindow, {}},
        }},
   };
 }

@@ -29,16 +29,19 @@ TEST(StandardMenus, MenusAndItemsInOrder) {
   EXPECT_EQ(labels(menus[4]), (std::vector<std::string>{"Minimize", "Zoom", "-", "Close Window"}));
 }
 
-TEST(StandardMenus, NoAcceleratorIsTakenTwice) {
-  std::set<std::string> seen;
+TEST(StandardMenus, NoShortcutIsTakenTwice) {
+  std::set<shell::Shortcut> seen;
   for (const auto& menu : shell::standard_menus("Vellmark", "Vellmark")) {
     for (const auto& item : menu.items) {
-      if (item.accelerator.empty()) continue;
-      EXPECT_TRUE(seen.insert(item.accelerator).second) << item.label << " " << item.accelerator;
+      if (item.shortcut.key.empty()) continue;
+      EXPECT_TRUE(seen.insert(item.shortcut).second) << item.label << " " << item.shortcut.key;
     }
   }
-  EXPECT_TRUE(seen.count("<Primary>q"));
-  EXPECT_TRUE(seen.count("<Primary>w"));
+  EXPECT_TRUE(seen.count({"q", true}));
+  EXPECT_TRUE(seen.count({"w", true}));
+  EXPECT_TRUE(seen.count({"z", true, true, false})) << "Redo";
+  EXPECT_TRUE(seen.count({"h", true, false, true})) << "Hide Others";
+  EXPECT_TRUE(seen.count({"F11"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The standard application menu set, as plain data; each backend draws it.
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace shell {
@@ -25,10 +26,23 @@ enum class MenuAction {
   Zoom,
 };
 
+// A keyboard shortcut: a key ("q", "F11") with modifiers. `primary` is the
+// platform's command modifier: Ctrl here, Command on macOS.
+struct Shortcut {
+  std::string key;  // empty: none
+  bool primary = false;
+  bool shift = false;
+  bool alt = false;
+
+  bool operator<(const Shortcut& other) const {
+    return std::tie(key, primary, shift, alt) < std::tie(other.key, other.primary, other.shift, other.alt);
+  }
+};
+
 struct MenuItem {
   std::string label;  // empty for a separator
   MenuAction action;
-  std::string accelerator;  // GTK accelerator syntax, "" for none
+  Shortcut shortcut;
 };
 
 struct Menu {
