@@ -235,6 +235,8 @@ def main():
     if os.path.isfile(create_readme):
         lines += ["", "The Create benchmark (bundle build time, icon quality, bundle size) writes its own results:",
                   "[create/README.md](create/README.md)."]
+    lines += ["", "What each drawing lever does to a site app's launch and memory, and where its memory sits:",
+              "[levers.md](levers.md)."]
     lines += ["", METHOD]
     with open(args.readme, "w") as f:
         f.write("\n".join(lines).rstrip() + "\n")
