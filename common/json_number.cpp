@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "common/value_kind.hpp"
+
 namespace vellmark::json {
 namespace {
 
@@ -71,15 +73,15 @@ void NumberText::add_exponent_digit(int digit) {
 
 std::optional<std::string> describe_number(const NumberText& n) {
     if (n.integral && !n.integer_overflow) {
-        if (!n.negative) return "integer `" + std::to_string(n.integer) + "`";
+        if (!n.negative) return integer_kind(std::to_string(n.integer));
         // Negative zero has no integer form; it stays a floating point value.
         constexpr std::uint64_t min_magnitude = std::uint64_t{1} << 63;
         if (n.integer != 0 && n.integer <= min_magnitude)
-            return "integer `-" + std::to_string(n.integer) + "`";
+            return integer_kind("-" + std::to_string(n.integer));
     }
     std::optional<double> value = to_double(n);
     if (!value) return std::nullopt;
-    return "floating point `" + format_float(*value) + "`";
+    return float_kind(format_float(*value));
 }
 
 std::string format_float(double value) {

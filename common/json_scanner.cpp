@@ -9,6 +9,7 @@
 #endif
 
 #include "common/json_number.hpp"
+#include "common/value_kind.hpp"
 
 namespace vellmark::json {
 namespace {
@@ -513,29 +514,29 @@ bool Scanner::describe_value(std::string& kind) {
             return fail(eof_in_value);
         case 'n':
             in_.advance();
-            kind = "null";
+            kind = null_kind;
             return read_literal("ull");
         case 't':
             in_.advance();
-            kind = "boolean `true`";
+            kind = boolean_kind(true);
             return read_literal("rue");
         case 'f':
             in_.advance();
-            kind = "boolean `false`";
+            kind = boolean_kind(false);
             return read_literal("alse");
         case '[':
             in_.advance();
-            kind = "sequence";
+            kind = sequence_kind;
             return true;
         case '{':
             in_.advance();
-            kind = "map";
+            kind = map_kind;
             return true;
         case '"': {
             in_.advance();
             CappedText text(quoted_cap);
             if (!read_string(text)) return false;
-            kind = "string " + quote_for_message(text);
+            kind = string_kind(quote_for_message(text));
             return true;
         }
         default: {

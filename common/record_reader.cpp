@@ -5,6 +5,7 @@
 
 #include "common/byte_stream.hpp"
 #include "common/json_scanner.hpp"
+#include "common/value_kind.hpp"
 
 namespace vellmark {
 namespace {
@@ -29,7 +30,7 @@ public:
         } else {
             std::string kind;
             if (!in_.describe_value(kind)) return false;
-            return in_.fail("invalid type: " + kind + ", expected struct " + shape_.record_name);
+            return in_.fail(json::invalid_type(kind, "struct " + shape_.record_name));
         }
         return ok && read_end();
     }
@@ -137,7 +138,7 @@ private:
         }
         std::string kind;
         if (!in_.describe_value(kind)) return false;
-        return in_.fail("invalid type: " + kind + ", expected a string");
+        return in_.fail(json::invalid_type(kind, "a string"));
     }
 
     bool read_end() {

@@ -1,17 +1,18 @@
 #include "command_table.hpp"
+#include "common/value_kind.hpp"
 
 namespace vellmark::maker {
 
 std::string describe_json_type(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case nlohmann::json::value_t::null: return std::string(json::null_kind);
+    case nlohmann::json::value_t::boolean: return json::boolean_kind(value.get<bool>());
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case nlohmann::json::value_t::array: return "sequence";
-    case nlohmann::json::value_t::object: return "map";
-    case nlohmann::json::value_t::string: return "string " + value.dump();
+    case nlohmann::json::value_t::number_unsigned: return json::integer_kind(value.dump());
+    case nlohmann::json::value_t::number_float: return json::float_kind(value.dump());
+    case nlohmann::json::value_t::array: return std::string(json::sequence_kind);
+    case nlohmann::json::value_t::object: return std::string(json::map_kind);
+    case nlohmann::json::value_t::string: return json::string_kind(value.dump());
     default: return "value";
   }
 }
@@ -38,7 +39,7 @@ void dispatch(const CommandTable& table, shell::Window& caller, const std::strin
       return reply.reject(head + "command " + name + " missing required key " + key);
     }
     if (!member->is_string()) {
-      return reply.reject(head + "invalid type: " + describe_json_type(*member) + ", expected a string");
+      return reply.reject(head + json::invalid_type(describe_json_type(*member), "a string"));
     }
     values.push_back(member->get<std::string>());
   }
