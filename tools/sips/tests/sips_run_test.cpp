@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "png_fixture.hpp"
+#include "resize_request.hpp"
 #include "scratch_dir.hpp"
 #include "tool_run.hpp"
 #include "tools/iconutil/png_header.hpp"
@@ -219,6 +220,10 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
     put32(29, static_cast<std::uint32_t>(
                   crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17)));
     write_bytes(dir.path() / "huge.png", huge);
+    // A good picture followed by more bytes than sips reads at all; sparse,
+    // so the test writes next to nothing.
+    write_bytes(dir.path() / "oversized.png", png);
+    fs::resize_file(dir.path() / "oversized.png", max_source_bytes + 1);
 
     struct Case {
         const char* name;
@@ -234,6 +239,7 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
         {"end chunk missing", dir.path() / "no end.png", out},
         {"damaged pixel data", dir.path() / "damaged.png", out},
         {"huge interlaced header", dir.path() / "huge.png", out},
+        {"file above the size limit", dir.path() / "oversized.png", out},
         {"missing source", dir.path() / "nowhere.png", out},
         {"folder as source", dir.path() / "folder.png", out},
         {"target folder missing", dir.path() / "picture.png", dir.path() / "no such" / "out.png"},
@@ -252,7 +258,7 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"bitmap.png", "cut.png", "damaged.png", "empty.png",
                                                "folder.png", "huge.png", "no end.png", "notes.png",
-                                               "picture.png"}));
+                                               "oversized.png", "picture.png"}));
 }
 
 TEST(SipsRun, BadCommandLineFailsWithOneLine) {
