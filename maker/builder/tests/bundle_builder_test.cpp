@@ -278,6 +278,10 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
       {"refused input: address of another scheme", [](Workbench& b) { b.request.url = "file:///etc/passwd"; },
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
+      // Found by fuzzing the command bridge: checked only up to the NUL.
+      {"refused input: address with a NUL",
+       [](Workbench& b) { b.request.url = std::string("https://example.com/\0<anything>", 31); },
+       [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
       {"resource folder unknown with an own icon",
        [](Workbench& b) {
          b.request.icon = (b.assets() / "app.png").string();
@@ -347,7 +351,9 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(c.file_size_limit ? create_with_file_size_limit(bench, *c.file_size_limit) : bench.create());
     const std::string written = ::testing::internal::GetCapturedStderr();
-    if (c.expected_stderr) EXPECT_EQ(written, *c.expected_stderr);
+    if (c.expected_stderr) {
+      EXPECT_EQ(written, *c.expected_stderr);
+    }
     c.check(bench);
     if (c.other_bundle) {
       EXPECT_EQ(tree_of(other), other_bundle_tree);

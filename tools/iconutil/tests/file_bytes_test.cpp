@@ -35,8 +35,11 @@ TEST(FileBytes, ReadsUpToTheLimitAndNoFurther) {
         fs::resize_file(file, c.size);  // sparse beyond what was written
         const FileBytes got = read_file_bytes(file, c.limit);
         EXPECT_EQ(got.bytes.has_value(), c.read) << got.error;
-        if (got.bytes) EXPECT_EQ(got.bytes->size(), c.size);
-        if (!got.bytes) EXPECT_EQ(got.error, "larger than " + std::to_string(c.limit) + " bytes");
+        if (got.bytes) {
+            EXPECT_EQ(got.bytes->size(), c.size);
+        } else {
+            EXPECT_EQ(got.error, "larger than " + std::to_string(c.limit) + " bytes");
+        }
     }
 }
 
