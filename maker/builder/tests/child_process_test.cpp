@@ -98,7 +98,8 @@ TEST(FileIo, OpensFilesCloseOnExec) {
   } cases[] = {
       {"read_whole_file", Side::operation_reads, [&] { read_whole_file(fifo); }},
       {"write_whole_file", Side::operation_writes, [&] { write_whole_file(fifo, big); }},
-      {"copy_with_permissions, source", Side::operation_reads, [&] { copy_with_permissions(fifo, plain); }},
+      {"copy_with_permissions, source", Side::operation_reads,
+       [&] { copy_with_permissions(fifo, folder.path() / "copy"); }},
       {"copy_with_permissions, target", Side::operation_writes, [&] { copy_with_permissions(plain, fifo); }},
   };
   for (const auto& c : cases) {
