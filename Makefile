@@ -4,14 +4,29 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # Where `make install` puts the maker; DESTDIR, when given, is put in front.
 PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test bench install uninstall package
+# `make test SANITIZE=1`: the same suites, our code built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+ifeq ($(SANITIZE),1)
+BUILD_DIR := build-sanitize
+CMAKE_OPTIONS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLMARK_SANITIZE=ON
+# Leak reports name only our own code: see scripts/lsan.supp for what the
+# system libraries keep until exit.
+export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
+export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+else
+CMAKE_OPTIONS := -DCMAKE_BUILD_TYPE=Release
+endif
+
+.PHONY: deps build run test bench fuzz install uninstall package
 
 deps:
 	@scripts/deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -38,3 +53,9 @@ uninstall:
 # The Debian package: $(BUILD_DIR)/vellmark_<version>_<arch>.deb, under /usr.
 package: build
 	@cmake --build $(BUILD_DIR) --target package
+
+# Each fuzz target for FUZZ_SECONDS from its seeds, built with clang into
+# build-fuzz/; ends non-zero with the failing input's path.
+fuzz:
+	@scripts/deps.sh --fuzz
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)

@@ -51,7 +51,7 @@ fs::path temporary_name(const fs::path& folder, unsigned attempt) {
 }  // namespace
 
 std::optional<std::string> read_small_file(const fs::path& path, std::size_t limit) {
-  std::FILE* opened = std::fopen(path.c_str(), "rb");
+  std::FILE* opened = std::fopen(path.c_str(), "rbe");
   if (opened == nullptr) return std::nullopt;
   CFile file(opened);
   std::string bytes;
@@ -77,7 +77,7 @@ std::optional<std::string> replace_file(const fs::path& path, std::string_view b
   for (unsigned attempt = 0; opened == nullptr && attempt < 16; ++attempt) {
     temporary = temporary_name(folder, attempt);
     errno = 0;
-    opened = std::fopen(temporary.c_str(), "wbx");
+    opened = std::fopen(temporary.c_str(), "wbxe");
     if (opened == nullptr && errno != EEXIST) {
       return "cannot write in " + folder.string() + ": " + errno_text(errno);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The two file operations desktop registration needs, with errors as values
-// and no exceptions: a bounded whole-file read and an atomic replace.
+// and no exceptions: a bounded whole-file read and an atomic replace. Files
+// are opened close-on-exec (the "e" mode flag): no child process inherits them.
 #include <cstddef>
 #include <filesystem>
 #include <optional>

@@ -3,6 +3,7 @@
 // then elements of a four-byte type, a big-endian length that counts the
 // element's own eight-byte header, and the data. The bytes come from a bundle
 // on disk, so every length is checked before it is believed.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace vellmark::desktop {
+
+// Our icon files hold ten PNGs of at most 1024 px; a larger file is not ours
+// and is not read.
+inline constexpr std::size_t icns_file_limit = 64 * 1024 * 1024;
 
 struct IcnsElement {
   std::string type;  // four bytes, such as "ic07"

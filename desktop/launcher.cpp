@@ -21,9 +21,6 @@ namespace fs = std::filesystem;
 // The icon theme sizes we install, in the order of LauncherPaths::icons.
 constexpr std::array<std::uint32_t, 3> icon_sides{128, 256, 512};
 
-// Our icon files hold ten PNGs of at most 1024 px.
-constexpr std::size_t icns_limit = 64 * 1024 * 1024;
-
 struct PlannedEntry {
   fs::path path;
   std::vector<fs::path> icons;
@@ -63,7 +60,8 @@ std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& 
   }
 
   std::map<std::uint32_t, std::string> pictures;
-  const auto icns = read_small_file(bundle / layout::contents_folder / layout::resources_folder / layout::icon_file, icns_limit);
+  const auto icns =
+      read_small_file(bundle / layout::contents_folder / layout::resources_folder / layout::icon_file, icns_file_limit);
   if (icns) {
     if (const auto elements = read_icns(*icns)) pictures = square_pngs(*elements);
   }

@@ -8,6 +8,9 @@
 namespace vellmark::maker {
 
 shell::Result<std::string> normalise_web_address(const std::string& address) {
+  // curl reads up to the first NUL: the rest would pass unchecked, and the
+  // text that is stored and loaded would not be the one normalised here.
+  if (address.find('\0') != std::string::npos) return shell::Error{"the address holds a NUL byte"};
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
   if (!url) return shell::Error{"out of memory"};
   // No guessing of a missing scheme: the address must be absolute.

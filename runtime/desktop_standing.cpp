@@ -1,10 +1,8 @@
 #include "desktop_standing.hpp"
 #include "common/bundle_layout.hpp"
 
-#include <fstream>
-#include <iterator>
-
 #include "desktop/app_identity.hpp"
+#include "desktop/file_io.hpp"
 #include "desktop/icns_reader.hpp"
 #include "desktop/launcher.hpp"
 
@@ -22,10 +20,10 @@ constexpr uint32_t largest_window_icon = 256;
 
 std::vector<std::string> window_icons(const fs::path& icns_file) {
   std::vector<std::string> pngs;
-  std::ifstream in(icns_file, std::ios::binary);
-  if (!in) return pngs;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto elements = desktop::read_icns(bytes);
+  // Close-on-exec and bounded, like every file the programs read.
+  const auto bytes = desktop::read_small_file(icns_file, desktop::icns_file_limit);
+  if (!bytes) return pngs;
+  auto elements = desktop::read_icns(*bytes);
   if (!elements) return pngs;
   for (auto& [side, png] : desktop::square_pngs(*elements)) {
     if (side <= largest_window_icon) pngs.push_back(std::move(png));

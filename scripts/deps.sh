@@ -16,6 +16,10 @@ packages=(
 if [ "${1:-}" = "--bench" ]; then
   packages+=(chromium imagemagick)
 fi
+# libFuzzer comes with clang's run-time libraries.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

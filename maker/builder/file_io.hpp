@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file operations the stages share. Failures are plain values; the
-// builder reports no details beyond success.
+// builder reports no details beyond success. Descriptors are close-on-exec.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,7 +8,8 @@
 
 namespace vellmark::builder {
 
-// Copies contents and permission bits, replacing an existing destination.
+// Copies contents and permission bits, replacing an existing destination. A
+// copy that fails once the destination is opened removes it again.
 bool copy_with_permissions(const std::filesystem::path& from, const std::filesystem::path& to);
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& file);

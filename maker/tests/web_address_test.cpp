@@ -7,7 +7,7 @@ namespace {
 TEST(NormaliseWebAddress, AbsoluteAddressesOnly) {
   using vellmark::maker::normalise_web_address;
   struct Case {
-    const char* address;
+    std::string address;
     const char* normalised;  // nullptr: refused
   };
   const Case cases[] = {
@@ -18,6 +18,10 @@ TEST(NormaliseWebAddress, AbsoluteAddressesOnly) {
       {"https://example.com:65536/", nullptr},
       {"example.com", nullptr},
       {"", nullptr},
+      // Found by fuzzing: curl stopped at the NUL and accepted what came
+      // before it, which create_app and the preview then took for the whole.
+      {std::string("HTTP:/alEmxevi\0ew_w\U0001F600indoy", 28), nullptr},
+      {std::string("https://example.com/\0", 21), nullptr},
   };
   for (const auto& c : cases) {
     auto result = normalise_web_address(c.address);

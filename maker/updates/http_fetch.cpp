@@ -1,6 +1,7 @@
 #include "maker/updates/http_fetch.hpp"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -52,6 +53,8 @@ struct Transfer {
   std::optional<Clock::time_point> body_deadline;
   long status = 0;
   bool location_seen = false;
+  std::size_t body_limit_bytes = 0;
+  bool body_too_long = false;
   std::string body;
 
   Clock::time_point deadline() const { return body_deadline.value_or(response_deadline); }
@@ -85,8 +88,20 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->body.append(data, size * count);
+  auto& transfer = *static_cast<Transfer*>(user);
+  // A body that announced no length is cut off as soon as it passes the
+  // limit; answering less than was given ends the transfer.
+  if (size * count > transfer.body_limit_bytes - transfer.body.size()) {
+    transfer.body_too_long = true;
+    return 0;
+  }
+  transfer.body.append(data, size * count);
   return size * count;
+}
+
+// Every socket close-on-exec, like every other descriptor of the programs.
+curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 void global_init() {
@@ -101,6 +116,7 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
   Transfer transfer;
   transfer.response_deadline = Clock::now() + request.response_limit;
   transfer.body_limit = request.body_limit;
+  transfer.body_limit_bytes = request.body_limit_bytes;
 
   // "Accept: */*" and nothing else of our own; curl adds no User-Agent
   // unless one is set.
@@ -127,6 +143,10 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
   set = set && curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+  // A body that announces a longer length is refused before it is read.
+  set = set && curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                                static_cast<curl_off_t>(request.body_limit_bytes)) == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, open_socket) == CURLE_OK;
   if (!set) return shell::Error{"cannot create the HTTP client"};
 
   Attachment attachment(multi.get(), e);
@@ -153,6 +173,8 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
+      const bool too_long = transfer.body_too_long || message->data.result == CURLE_FILESIZE_EXCEEDED;
+      if (too_long) return shell::Error{"the answer is longer than " + std::to_string(request.body_limit_bytes) + " bytes"};
       if (message->data.result != CURLE_OK) return shell::Error{curl_easy_strerror(message->data.result)};
       return std::move(transfer.body);
     }

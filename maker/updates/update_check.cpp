@@ -22,8 +22,9 @@ bool announces_newer(std::string_view manifest_version, std::string_view program
 }
 
 shell::Result<bool> check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url) {
-  const auto body = fetch_body(FetchRequest{check.manifest_url, check.ca_file, check.response_limit,
-                                            check.body_limit});
+  FetchRequest request{check.manifest_url, check.ca_file, check.response_limit, check.body_limit};
+  request.body_limit_bytes = manifest_limit_bytes;
+  const auto body = fetch_body(request);
   if (!body) return shell::Error{body.error()};
   auto manifest = read_manifest(*body);
   if (!manifest) return shell::Error{"the answer is not an update manifest"};

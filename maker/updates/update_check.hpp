@@ -2,6 +2,7 @@
 // `check_for_updates`: fetch the update manifest, remember its download
 // address in UPDATE_URL, and tell whether it announces a newer version.
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 #include "shell/result.hpp"
 
 namespace vellmark::updates {
+
+// A manifest is two short texts; a longer answer is not one and is not read.
+inline constexpr std::size_t manifest_limit_bytes = 1 << 20;
 
 struct UpdateCheck {
   std::string manifest_url;
@@ -28,7 +32,8 @@ bool announces_newer(std::string_view manifest_version, std::string_view program
 
 // True when the manifest announces a newer version, false when it was read
 // and does not; an error, with a short reason, when no usable manifest could
-// be read (no connection, time-out, TLS, a body that is no manifest). A
+// be read (no connection, time-out, TLS, a body longer than
+// manifest_limit_bytes, a body that is no manifest). A
 // usable manifest replaces `update_url`'s text, also when its version is
 // invalid or not newer.
 shell::Result<bool> check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url = maker::update_url());

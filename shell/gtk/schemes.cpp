@@ -2,9 +2,9 @@
 // lets asset-store pages show files the user picked.
 #include <libsoup/soup.h>
 
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <iterator>
+#include <memory>
 
 #include "asset_response.hpp"
 #include "backend.hpp"
@@ -76,12 +76,15 @@ void GtkApp::serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
     refuse(request, "not an allowed local file: " + path.string());
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Close-on-exec ("e"): the opener may be started while this file is open.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rbe"), &std::fclose);
+  std::string bytes;
+  char buffer[1 << 16];
+  for (std::size_t got; in && (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.append(buffer, got);
+  if (!in || std::ferror(in.get())) {
     refuse(request, "cannot read " + path.string());
     return;
   }
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
   gboolean uncertain = FALSE;
   GCharPtr type(g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(bytes.data()),
                                      bytes.size(), &uncertain));

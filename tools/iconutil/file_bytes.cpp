@@ -1,9 +1,11 @@
 #include "file_bytes.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace vellmark::tools {
@@ -45,9 +47,15 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-FileBytes read_file_bytes(const std::filesystem::path& path) {
+FileBytes read_file_bytes(const std::filesystem::path& path, std::size_t limit) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return {std::nullopt, errno_text()};
+    const std::string too_large = "larger than " + std::to_string(limit) + " bytes";
+    struct stat info {};
+    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) > limit) {
+        return {std::nullopt, too_large};
+    }
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -57,6 +65,7 @@ FileBytes read_file_bytes(const std::filesystem::path& path) {
             return {std::nullopt, errno_text()};
         }
         if (got == 0) break;
+        if (static_cast<std::size_t>(got) > limit - bytes.size()) return {std::nullopt, too_large};
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return {std::move(bytes), {}};

@@ -9,7 +9,7 @@ IconSetImages read_icon_set(const std::filesystem::path& folder) {
     IconSetImages result;
     for (const IconSlot& slot : icon_slots) {
         const std::filesystem::path path = folder / slot.file_name;
-        FileBytes file = read_file_bytes(path);
+        FileBytes file = read_file_bytes(path, max_image_bytes);
         if (!file.bytes) {
             result.error = "cannot read " + path.string() + ": " + file.error;
             return result;
@@ -34,6 +34,12 @@ std::filesystem::path icns_path_for(const std::filesystem::path& folder) {
     // "a/icon.iconset/" names the same folder as "a/icon.iconset".
     std::filesystem::path path = folder;
     if (!path.has_filename()) path = path.parent_path();
+    // "." or ".." would give a hidden "..icns" or "...icns" in the wrong place.
+    if (path.filename() == "." || path.filename() == "..") {
+        std::error_code error;
+        std::filesystem::path real = std::filesystem::canonical(path, error);
+        if (!error) path = std::move(real);
+    }
     return path.replace_extension(".icns");
 }
 

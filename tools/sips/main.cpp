@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     }
     const ResizeRequest& request = *parsed.request;
 
-    const FileBytes source = read_file_bytes(request.source);
+    const FileBytes source = read_file_bytes(request.source, max_source_bytes);
     if (!source.bytes) {
         std::cerr << "sips: cannot read " << request.source << ": " << source.error << '\n';
         return 1;

@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -135,8 +136,10 @@ struct PngRowReader::Libpng {
     png_structp png = nullptr;
     png_infop info = nullptr;
     // Interlaced files only: rows come complete only after the last pass,
-    // so those are decoded whole up front.
-    std::vector<std::uint8_t> whole;
+    // so those are decoded whole up front. Left uninitialised, so that only
+    // the rows the file really holds data for are ever touched: a few bytes
+    // claiming 16384 x 16384 pixels must not make sips fill a gigabyte.
+    std::unique_ptr<std::uint8_t[]> whole;
     int rows_read = 0;
 
     ~Libpng() { png_destroy_read_struct(&png, &info, nullptr); }
@@ -172,9 +175,9 @@ PngRowReader::PngRowReader(std::string_view png_bytes) : png_(std::make_unique<L
     height_ = static_cast<int>(height);
     if (passes > 1) {
         const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
-        png_->whole.resize(row_bytes * height);
+        png_->whole.reset(new std::uint8_t[row_bytes * height]);
         std::vector<png_bytep> rows(height);
-        for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = png_->whole.data() + y * row_bytes;
+        for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = png_->whole.get() + y * row_bytes;
         if (!read_whole(png_->png, rows.data())) {
             error_ = std::string("cannot decode PNG: ") + session.message;
         }
@@ -189,9 +192,9 @@ bool PngRowReader::read_row(std::uint8_t* row) {
         error_ = "cannot decode PNG: no more rows";
         return false;
     }
-    if (!png_->whole.empty()) {
+    if (png_->whole) {
         const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
-        std::memcpy(row, png_->whole.data() + png_->rows_read * row_bytes, row_bytes);
+        std::memcpy(row, png_->whole.get() + png_->rows_read * row_bytes, row_bytes);
     } else if (!read_one_row(png_->png, row)) {
         error_ = std::string("cannot decode PNG: ") + png_->session.message;
         return false;

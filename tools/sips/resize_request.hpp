@@ -1,5 +1,6 @@
 #pragma once
 // The command line `sips -z H W SRC --out DST`, read into plain data.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,5 +25,10 @@ ParsedResize parse_resize_args(const std::vector<std::string>& args);
 
 // A side longer than this is surely a typo, and would ask for gigabytes.
 inline constexpr int max_resize_pixels = 16384;
+
+// The largest source file read. A compressed PNG of the largest accepted
+// picture (16384 px a side) is far below this; beyond it sips refuses the
+// file rather than hold it in memory.
+inline constexpr std::size_t max_source_bytes = 256 * 1024 * 1024;
 
 }  // namespace vellmark::tools

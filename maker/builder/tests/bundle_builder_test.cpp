@@ -1,11 +1,16 @@
 #include "bundle_builder.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <vellmark/build_config.hpp>
 
@@ -150,8 +155,48 @@ struct FailureCase {
   const char* label;
   std::function<void(Workbench&)> arrange;
   std::function<void(Workbench&)> check;
-  std::string expected_stderr;
+  std::optional<std::string> expected_stderr;  // nothing: a tool's own complaint, not checked
+  // A full disk: no file of the build (tools included) may grow past this.
+  std::optional<rlim_t> file_size_limit = std::nullopt;
+  // Another app's bundle sits in Downloads and must come through unchanged.
+  bool other_bundle = false;
 };
+
+// Create under a file-size limit, in a child process so the limit ends with
+// it. Writes past the limit fail with EFBIG, as they fail with ENOSPC on a
+// full disk, instead of ending the process with SIGXFSZ.
+bool create_with_file_size_limit(Workbench& bench, rlim_t limit) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) ::_exit(2);
+    ::_exit(bench.create() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) ADD_FAILURE() << "cannot run Create in a child";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "Create did not end normally: " << status;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An image tool stand-in that writes, for each size, a PNG header of that
+// size followed by 4 KiB of padding: enough for the real iconutil to pack,
+// and an icon file of ten of them weighs 40 KiB.
+void use_header_sips(Workbench& bench) {
+  const fs::path pictures = bench.root.path() / "pictures";
+  for (int side : {16, 32, 64, 128, 256, 512, 1024}) {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (int value : {side, side})
+      for (int shift : {24, 16, 8, 0}) png += static_cast<char>((value >> shift) & 0xff);
+    png += std::string("\x08\x06\0\0\0", 5) + std::string(4096, '\0');
+    write_file(pictures / (std::to_string(side) + ".png"), png);
+  }
+  write_script(bench.environment.sips, "exec cp '" + pictures.string() + "'/\"$2\".png \"$6\"\n");
+  bench.environment.iconutil = VM_ICONUTIL_TOOL;
+}
+
+const std::set<std::string> other_bundle_tree = {"Contents", "Contents/Info.plist", "Contents/MacOS",
+                                                 "Contents/MacOS/VellmarkApp"};
 
 TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
   const FailureCase cases[] = {
@@ -233,6 +278,10 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
       {"refused input: address of another scheme", [](Workbench& b) { b.request.url = "file:///etc/passwd"; },
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
+      // Found by fuzzing the command bridge: checked only up to the NUL.
+      {"refused input: address with a NUL",
+       [](Workbench& b) { b.request.url = std::string("https://example.com/\0<anything>", 31); },
+       [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
       {"resource folder unknown with an own icon",
        [](Workbench& b) {
          b.request.icon = (b.assets() / "app.png").string();
@@ -243,15 +292,74 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
                                                                "Contents/Resources/icon.icns"}));
        },
        "failed to resolve info.plist file\n"},
+
+      // What a real disk does.
+      {"Downloads is a file", [](Workbench& b) { write_file(b.downloads(), "not a folder"); },
+       [](Workbench& b) {
+         EXPECT_EQ(read_file(b.downloads()), "not a folder");
+         EXPECT_EQ(tree_of(b.home()), std::set<std::string>{"Downloads"});
+       },
+       ""},
+      {"Downloads is a dangling link",
+       [](Workbench& b) { fs::create_symlink(b.root.path() / "gone", b.downloads()); },
+       [](Workbench& b) {
+         EXPECT_TRUE(fs::is_symlink(b.downloads()));
+         EXPECT_FALSE(fs::exists(fs::symlink_status(b.root.path() / "gone")));
+       },
+       ""},
+      {"disk full while writing icon.icns", use_header_sips,
+       [](Workbench& b) {
+         // The ten pictures stay; neither the icon file nor a part of it is left.
+         auto expected = skeleton;
+         expected.merge(ten_images());
+         EXPECT_EQ(tree_of(b.bundle()), expected);
+       },
+       std::nullopt, 16 * 1024, true},
+      {"disk full while writing the runtime",
+       [](Workbench& b) {
+         write_file(b.assets() / "VellmarkApp.template", std::string(64 * 1024, 'r'), 0755);
+       },
+       [](Workbench& b) {
+         // No runtime cut short that would start and crash.
+         auto expected = complete_bundle;
+         expected.erase("Contents/MacOS/VellmarkApp");
+         EXPECT_EQ(tree_of(b.bundle()), expected);
+       },
+       "", 16 * 1024, true},
+      {"resource folder vanished before Create", [](Workbench& b) { fs::remove_all(b.resources()); },
+       [](Workbench& b) { EXPECT_EQ(tree_of(b.bundle()), skeleton); }, std::nullopt, std::nullopt, true},
+      {"resource folder vanished while packing the icon",
+       [](Workbench& b) {
+         write_script(b.environment.iconutil, "rm -rf '" + b.resources().string() +
+                                                  "'\nprintf 'icns' > \"${3%.iconset}.icns\"\n");
+       },
+       [](Workbench& b) {
+         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/MacOS", "Contents/Resources",
+                                                               "Contents/Resources/icon.icns"}));
+       },
+       "", std::nullopt, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Workbench bench;
+    const fs::path other = bench.downloads() / "Other.app";
+    if (c.other_bundle) {
+      write_file(other / "Contents" / "Info.plist", "<plist/>");
+      write_file(other / "Contents" / "MacOS" / "VellmarkApp", runtime_bytes, 0755);
+    }
     c.arrange(bench);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(bench.create());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected_stderr);
+    EXPECT_FALSE(c.file_size_limit ? create_with_file_size_limit(bench, *c.file_size_limit) : bench.create());
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    if (c.expected_stderr) {
+      EXPECT_EQ(written, *c.expected_stderr);
+    }
     c.check(bench);
+    if (c.other_bundle) {
+      EXPECT_EQ(tree_of(other), other_bundle_tree);
+      EXPECT_EQ(read_file(other / "Contents" / "Info.plist"), "<plist/>");
+      EXPECT_EQ(read_file(other / "Contents" / "MacOS" / "VellmarkApp"), runtime_bytes);
+    }
 
     // Whatever was left blocks a retry with the same name and is not touched by it.
     const auto left = tree_of(bench.home());

@@ -10,6 +10,8 @@ Paths:
   /headers                   a manifest whose url is the request headers as JSON
   /slow?head=H&body=T        waits H seconds before the headers, T more before the body
   /stall-body                sends headers and part of the body, then waits
+  /padded?size=N&length=L    a manifest padded with spaces to exactly N bytes,
+                             with a Content-Length header unless L is 0
 """
 import http.server
 import json
@@ -77,6 +79,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(float(query.get("body", "0")))
             self.wfile.write(data)
+        elif path == "/padded":
+            manifest = json.dumps({"version": "0.0.3", "url": "https://127.0.0.1/padded"}).encode()
+            data = manifest + b" " * (int(query["size"]) - len(manifest))
+            self.send_response(200)
+            if query.get("length", "1") != "0":
+                self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            try:
+                self.wfile.write(data)
+            except OSError:
+                pass  # the client stopped reading at its limit
         elif path == "/stall-body":
             self.send_response(200)
             self.send_header("Content-Length", "100")

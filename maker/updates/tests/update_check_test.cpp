@@ -232,6 +232,32 @@ TEST_F(UpdateCheckTest, TimeLimits) {
   }
 }
 
+// A manifest is read up to 1 MiB; a longer body fails the check, whether it
+// announces its length or not.
+TEST_F(UpdateCheckTest, BodyIsReadUpToOneMebibyte) {
+  ASSERT_EQ(vellmark::updates::manifest_limit_bytes, std::size_t{1} << 20);
+  struct Case {
+    std::size_t size;
+    bool with_length;
+    std::optional<bool> answer;
+  };
+  const Case cases[] = {
+      {1 << 20, true, true},
+      {1 << 20, false, true},
+      {(1 << 20) + 1, true, kRejected},
+      {(1 << 20) + 1, false, kRejected},
+      {64 << 20, false, kRejected},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(c.size) + (c.with_length ? " bytes with a length" : " bytes without");
+    update_url_.text = kBefore;
+    const std::string path =
+        "/padded?size=" + std::to_string(c.size) + "&length=" + (c.with_length ? "1" : "0");
+    EXPECT_EQ(outcome(check_for_updates(check(path), update_url_)), c.answer) << label;
+    EXPECT_EQ(update_url_.text, c.answer ? "https://127.0.0.1/padded" : kBefore) << label;
+  }
+}
+
 TEST_F(UpdateCheckTest, NoServerIsRejected) {
   // Nothing listens on port 1.
   UpdateCheck nowhere = check("/");

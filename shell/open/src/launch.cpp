@@ -27,6 +27,10 @@ class FileActions {
   void open_null(int fd, int flags) {
     if (error_ == 0) error_ = posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0);
   }
+  // Closes every descriptor from `lowest` up in the child.
+  void close_from(int lowest) {
+    if (error_ == 0) error_ = posix_spawn_file_actions_addclosefrom_np(&actions_, lowest);
+  }
   int error() const { return error_; }
   const posix_spawn_file_actions_t* get() const { return &actions_; }
 
@@ -43,6 +47,9 @@ Result<int> run_and_wait(const std::string& program, const std::string& argument
   actions.open_null(STDIN_FILENO, O_RDONLY);
   actions.open_null(STDOUT_FILENO, O_WRONLY);
   actions.open_null(STDERR_FILENO, O_WRONLY);
+  // The opener hands the address on to long-lived programs (a browser): it
+  // gets no descriptor of ours, whatever was opened without close-on-exec.
+  actions.close_from(STDERR_FILENO + 1);
   if (actions.error() != 0) return Error{system_text(actions.error())};
 
   std::string arg0 = program;

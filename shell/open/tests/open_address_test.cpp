@@ -1,7 +1,9 @@
 #include "shell/open_address.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +47,16 @@ TEST(LinkOpenerRule, WordCharactersAreUnicodeWordCharacters) {
       {R"(^a.b$)", "a\rb", true},             // only the line feed ends a line
       {R"(^a.b$)", "a\nb", false},
       {R"(^\w+$)", "\xff\xfe", false},        // not UTF-8
+      // Where \w is no escape, nothing is rewritten (found by fuzzing: the
+      // quoted text became a class).
+      {R"(\Q\w\w\w\w\w)", R"(\Q\w\w\\w\w\w\w\w\w)", true},
+      {R"(^\Q\w\E$)", "\\w", true},
+      {R"(^\Q\w\E$)", "a", false},
+      {R"(^\Q[\E\w]$)", "[a]", true},       // a quoted '[' opens no class
+      {R"(^[\Q]\E\w]+$)", "]a", true},       // nor does a quoted ']' close one
+      {R"(^\c[\w$)", "\x1b\u00e9", true},    // \c[ is ESC, not a class
+      {R"(^(?#[)\w$)", "\u00e9", true},       // a comment
+      {R"(^(?C'[')\w$)", "\u00e9", true},     // a callout's text
   };
   for (const RuleCase& c : cases) {
     auto opener = shell::LinkOpener::compile(c.pattern, "/bin/true");
@@ -104,6 +116,23 @@ TEST_F(LinkOpenerLaunch, PassesTheAddressAsTheOnlyArgumentWithoutAShell) {
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(recorded(), (std::vector<std::string>{"1", address, "/dev/null", "/dev/null", "/dev/null"}));
   EXPECT_FALSE(fs::exists(dir_ / "x"));
+}
+
+// A descriptor this process holds without close-on-exec (as a library might)
+// does not reach the opener, nor the browser it hands the address to.
+TEST_F(LinkOpenerLaunch, OpenerGetsNoOtherDescriptor) {
+  const int inherited = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(inherited, 3);
+  const std::string fd = std::to_string(inherited);
+  auto opener = shell::LinkOpener::compile(
+      kRule, script("probe", "[ -e /proc/$$/fd/" + fd + " ] && echo open > '" + record_.string() +
+                                 "' || echo closed > '" + record_.string() + "'")
+                 .string());
+  ASSERT_TRUE(opener) << opener.error();
+  shell::Status status = opener->open("https://example.org");
+  ::close(inherited);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(recorded(), std::vector<std::string>{"closed"});
 }
 
 TEST_F(LinkOpenerLaunch, RefusedAddressNeverStartsTheOpener) {

@@ -23,6 +23,28 @@ TEST(IconSet, IcnsPathIsTheFoldersSibling) {
     for (const auto& c : cases) EXPECT_EQ(icns_path_for(c.folder), c.expected) << c.folder;
 }
 
+// "." and ".." name the folder by where one stands: the icon file takes the
+// folder's real name and lies beside it, as for any other way of naming it.
+TEST(IconSet, DotNamesGiveTheFoldersRealName) {
+    testing::ScratchDir dir;
+    const fs::path folder = dir.path() / "My Icons.iconset";
+    fs::create_directories(folder / "sub");
+    for (const IconSlot& slot : icon_slots) {
+        testing::write_bytes(folder / slot.file_name, testing::rgba_png(slot.pixels, slot.pixels));
+    }
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const fs::path real = fs::canonical(dir.path()) / "My Icons.icns";
+    const fs::path named[] = {".", "./", "sub/..", "sub/../"};
+    for (const fs::path& name : named) EXPECT_EQ(icns_path_for(name), real) << name;
+    const std::optional<std::string> error = pack_icon_set(".");
+    fs::current_path(before);
+    ASSERT_EQ(error, std::nullopt);
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "My Icons.icns"));
+    EXPECT_FALSE(fs::exists(dir.path() / "..icns"));
+    EXPECT_FALSE(fs::exists(folder / "..icns"));
+}
+
 TEST(IconSet, ReadsTenImagesSmallestFirst) {
     testing::ScratchDir dir;
     for (const IconSlot& slot : icon_slots) {

@@ -69,6 +69,8 @@ TEST(IconutilRun, RefusesAnIncompleteOrWrongSet) {
         {"2x image at 1x size", "icon_32x32@2x.png", testing::rgba_png(32, 32)},
         {"not square", "icon_512x512@2x.png", testing::rgba_png(1024, 1023)},
         {"not a PNG", "icon_16x16.png", testing::bmp_bytes()},
+        {"image above the size limit", "icon_16x16.png",
+         testing::rgba_png(16, 16) + std::string(max_image_bytes, '\0')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

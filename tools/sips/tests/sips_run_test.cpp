@@ -1,13 +1,18 @@
 // Runs the built sips the way the icon stage does and checks what it wrote.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
 
 #include "png_fixture.hpp"
+#include "resize_request.hpp"
 #include "scratch_dir.hpp"
 #include "tool_run.hpp"
 #include "tools/iconutil/png_header.hpp"
@@ -219,6 +224,10 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
     put32(29, static_cast<std::uint32_t>(
                   crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17)));
     write_bytes(dir.path() / "huge.png", huge);
+    // A good picture followed by more bytes than sips reads at all; sparse,
+    // so the test writes next to nothing.
+    write_bytes(dir.path() / "oversized.png", png);
+    fs::resize_file(dir.path() / "oversized.png", max_source_bytes + 1);
 
     struct Case {
         const char* name;
@@ -234,6 +243,7 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
         {"end chunk missing", dir.path() / "no end.png", out},
         {"damaged pixel data", dir.path() / "damaged.png", out},
         {"huge interlaced header", dir.path() / "huge.png", out},
+        {"file above the size limit", dir.path() / "oversized.png", out},
         {"missing source", dir.path() / "nowhere.png", out},
         {"folder as source", dir.path() / "folder.png", out},
         {"target folder missing", dir.path() / "picture.png", dir.path() / "no such" / "out.png"},
@@ -252,7 +262,41 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"bitmap.png", "cut.png", "damaged.png", "empty.png",
                                                "folder.png", "huge.png", "no end.png", "notes.png",
-                                               "picture.png"}));
+                                               "oversized.png", "picture.png"}));
+}
+
+// A header may claim an interlaced picture of the largest accepted size while
+// the file holds next to no pixel data: sips refuses it without first
+// filling the gigabyte such a picture would take (it used to).
+TEST(SipsRun, HugeInterlacedHeaderWithLittleDataTakesLittleMemory) {
+    ScratchDir dir;
+    std::string png = testing::rgba_png(8, 8);
+    const auto put32 = [&png](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put32(16, 16384);
+    put32(20, 16384);
+    png[28] = 1;  // interlaced
+    put32(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+    write_bytes(dir.path() / "claims much.png", png);
+
+    // In a child of our own, so that its children's peak memory is this run's alone.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const ToolRun run = sips(dir.path() / "claims much.png", 16, 16, dir.path() / "out.png");
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        const long mib = usage.ru_maxrss / 1024;
+        ::_exit(run.exit_code == 1 && run.standard_error.find("cannot decode PNG") != std::string::npos
+                    ? static_cast<int>(std::min(mib, 254L))
+                    : 255);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 255) << "sips did not refuse the file";
+    EXPECT_LT(WEXITSTATUS(status), 200) << "peak memory in MiB";
+    EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
 }
 
 TEST(SipsRun, BadCommandLineFailsWithOneLine) {

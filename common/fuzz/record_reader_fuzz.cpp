@@ -1,0 +1,80 @@
+// The two-string record reader on any bytes. Besides surviving them, its
+// verdict (both texts, or the whole error message with its position) must not
+// depend on how the file arrives: the bytes in memory and the same bytes read
+// from a descriptor in pieces of any sizes give the same answer.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+#include "common/app_config.hpp"
+#include "common/record_reader.hpp"
+
+namespace {
+
+using vellmark::RecordResult;
+using vellmark::RecordShape;
+
+const RecordShape update_shape{"UpdateResponse", "version", "url"};
+
+// Piece sizes from a small generator: mostly short pieces, so escapes and
+// multi-byte characters are cut everywhere, now and then a whole buffer.
+class Pieces {
+public:
+    explicit Pieces(std::uint32_t seed) : state_(seed | 1) {}
+    std::size_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        if (state_ % 16 == 0) return 1 + state_ % 8192;
+        return 1 + state_ % 7;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+// A packet socket keeps the writer's pieces apart: each read() the reader
+// makes returns exactly one piece, so the pieces are the refills.
+RecordResult read_in_pieces(std::string_view text, std::uint32_t seed, const RecordShape& shape) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) std::abort();
+    std::thread writer([&] {
+        Pieces pieces(seed);
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const std::size_t n = std::min(pieces.next(), rest.size());
+            // The reader may stop early and close its end: no SIGPIPE then.
+            if (::send(ends[1], rest.data(), n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
+            rest.remove_prefix(n);
+        }
+        ::close(ends[1]);
+    });
+    RecordResult result = vellmark::read_record(ends[0], shape);
+    ::close(ends[0]);
+    writer.join();
+    return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    // The first byte picks the shape and the way the file is cut.
+    const std::uint8_t control = data[0];
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const RecordShape& shape = control & 0x80 ? update_shape : vellmark::app_config_shape();
+
+    const RecordResult whole = vellmark::read_record(text, shape);
+    const RecordResult cut = read_in_pieces(text, control * 2654435761u + static_cast<std::uint32_t>(size), shape);
+    if (whole.value.has_value() != cut.value.has_value()) std::abort();
+    if (whole.value) {
+        if (whole.value->first != cut.value->first || whole.value->second != cut.value->second) std::abort();
+    } else if (whole.error != cut.error || whole.error.empty()) {
+        std::abort();
+    }
+    return 0;
+}
