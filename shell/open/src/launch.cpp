@@ -1,81 +1,16 @@
 #include "launch.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <system_error>
-
-extern char** environ;
+#include "common/child_process.hpp"
 
 namespace shell {
-namespace {
-
-std::string system_text(int error) { return std::system_category().message(error); }
-
-class FileActions {
- public:
-  FileActions() : error_(posix_spawn_file_actions_init(&actions_)), initialised_(error_ == 0) {}
-  ~FileActions() {
-    if (initialised_) posix_spawn_file_actions_destroy(&actions_);
-  }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
-
-  void open_null(int fd, int flags) {
-    if (error_ == 0) error_ = posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0);
-  }
-  // Closes every descriptor from `lowest` up in the child.
-  void close_from(int lowest) {
-    if (error_ == 0) error_ = posix_spawn_file_actions_addclosefrom_np(&actions_, lowest);
-  }
-  int error() const { return error_; }
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  int error_;
-  bool initialised_;
-};
-
-}  // namespace
 
 Result<int> run_and_wait(const std::string& program, const std::string& argument) {
-  FileActions actions;
-  actions.open_null(STDIN_FILENO, O_RDONLY);
-  actions.open_null(STDOUT_FILENO, O_WRONLY);
-  actions.open_null(STDERR_FILENO, O_WRONLY);
-  // The opener hands the address on to long-lived programs (a browser): it
-  // gets no descriptor of ours, whatever was opened without close-on-exec.
-  actions.close_from(STDERR_FILENO + 1);
-  if (actions.error() != 0) return Error{system_text(actions.error())};
-
-  std::string arg0 = program;
-  std::string arg1 = argument;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
-  pid_t pid = 0;
-  // posix_spawnp reports a failed exec as its own result, so a program that
-  // cannot be started is told apart from one that fails.
-  const int spawn_error = posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv, environ);
-  if (spawn_error != 0) return Error{system_text(spawn_error)};
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return Error{system_text(errno)};
-  }
-  return status;
+  // The opener hands the address on to long-lived programs (a browser): they
+  // get none of our streams.
+  return vellmark::run_and_wait(
+      {program, {argument}, vellmark::ChildStreams::dev_null, vellmark::ProgramLookup::search_path});
 }
 
-std::string describe_wait_status(int status) {
-  if (WIFEXITED(status)) return "exit status: " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) {
-    std::string text = "signal: " + std::to_string(WTERMSIG(status));
-    if (WCOREDUMP(status)) text += " (core dumped)";
-    return text;
-  }
-  return "wait status: " + std::to_string(status);
-}
+std::string describe_wait_status(int status) { return vellmark::describe_wait_status(status); }
 
 }  // namespace shell

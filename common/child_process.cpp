@@ -1,0 +1,92 @@
+#include "common/child_process.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+extern char** environ;
+
+namespace vellmark {
+
+namespace {
+
+std::string system_text(int error) { return std::system_category().message(error); }
+
+class FileActions {
+ public:
+  FileActions() : error_(posix_spawn_file_actions_init(&actions_)), initialised_(error_ == 0) {}
+  ~FileActions() {
+    if (initialised_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  void open_null(int fd, int flags) {
+    if (error_ == 0) error_ = posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0);
+  }
+  // Closes every descriptor from `lowest` up in the child.
+  void close_from(int lowest) {
+    if (error_ == 0) error_ = posix_spawn_file_actions_addclosefrom_np(&actions_, lowest);
+  }
+  int error() const { return error_; }
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  int error_;
+  bool initialised_;
+};
+
+}  // namespace
+
+Result<int> run_and_wait(const ChildRun& run) {
+  FileActions actions;
+  if (run.streams == ChildStreams::dev_null) {
+    actions.open_null(STDIN_FILENO, O_RDONLY);
+    actions.open_null(STDOUT_FILENO, O_WRONLY);
+    actions.open_null(STDERR_FILENO, O_WRONLY);
+  }
+  actions.close_from(STDERR_FILENO + 1);
+  if (actions.error() != 0) return Error{system_text(actions.error())};
+
+  std::vector<std::string> owned;  // posix_spawn wants mutable char*
+  owned.reserve(run.arguments.size() + 1);
+  owned.push_back(run.program);
+  owned.insert(owned.end(), run.arguments.begin(), run.arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : owned) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  // The spawn functions report a failed exec as their own result, so a
+  // program that cannot be started is told apart from one that fails.
+  const int spawn_error =
+      run.lookup == ProgramLookup::search_path
+          ? posix_spawnp(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(), environ)
+          : posix_spawn(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(), environ);
+  if (spawn_error != 0) return Error{system_text(spawn_error)};
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return Error{system_text(errno)};
+  }
+  return status;
+}
+
+bool exited_cleanly(int wait_status) { return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0; }
+
+std::string describe_wait_status(int status) {
+  if (WIFEXITED(status)) return "exit status: " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) {
+    std::string text = "signal: " + std::to_string(WTERMSIG(status));
+    if (WCOREDUMP(status)) text += " (core dumped)";
+    return text;
+  }
+  return "wait status: " + std::to_string(status);
+}
+
+}  // namespace vellmark

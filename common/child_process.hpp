@@ -1,0 +1,40 @@
+#pragma once
+// Starting another program and waiting for it: the builder's image tools and
+// the shell's opener both go through here. Never through a shell; the child
+// gets the standard streams and no other descriptor of ours, whatever this
+// process or a library in it holds open without close-on-exec.
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace vellmark {
+
+enum class ChildStreams {
+  inherit,    // the child writes where we write (a tool's own error lines)
+  dev_null,   // input, output and error on /dev/null (a long-lived handler)
+};
+
+enum class ProgramLookup {
+  exact_path,  // `program` is a path, never looked up
+  search_path, // a name without a slash is looked up in PATH
+};
+
+struct ChildRun {
+  std::string program;
+  std::vector<std::string> arguments;  // after argv[0], which is `program`
+  ChildStreams streams = ChildStreams::inherit;
+  ProgramLookup lookup = ProgramLookup::exact_path;
+};
+
+// The raw wait status, or the system's description of why the program could
+// not be started or waited for.
+Result<int> run_and_wait(const ChildRun& run);
+
+// True when the status is a normal exit with code 0.
+bool exited_cleanly(int wait_status);
+
+// "exit status: 3", "signal: 9".
+std::string describe_wait_status(int wait_status);
+
+}  // namespace vellmark
