@@ -24,14 +24,10 @@ builder::BuildEnvironment real_build_environment(const std::optional<std::filesy
 std::optional<CreatedApp> create_and_register(const builder::BuildEnvironment& environment,
                                               const builder::BuildRequest& request,
                                               const std::optional<desktop::XdgDirs>& dirs) {
-  if (!builder::create_app(environment, request)) return std::nullopt;
+  auto bundle = builder::build_bundle(environment, request);
+  if (!bundle) return std::nullopt;
   CreatedApp created;
-  {
-    // The builder records the bundle it wrote in APP_FOLDER_PATH.
-    auto& app_folder = app_folder_path();
-    std::lock_guard lock(app_folder.mutex);
-    created.bundle = app_folder.text;
-  }
+  created.bundle = *bundle;
   auto failed = dirs ? desktop::register_bundle(*dirs, created.bundle, request.name, request.url)
                      : std::optional<std::string>("the home folder is unknown");
   if (failed) created.registration_failure = "Failed to register the app with the desktop: " + *failed;

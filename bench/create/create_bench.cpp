@@ -232,11 +232,11 @@ int main(int argc, char** argv) {
     const auto& env = bench.environment;
     other_stages.push_back(time_ms([&] {
       namespace b = vellmark::builder;
-      if (!b::run_directory_stage(home, "Bench App") ||
-          !b::run_plist_stage("Bench App", env.resource_folder) ||
-          !b::run_config_stage("Bench App", "https://127.0.0.1/", env.address_placeholder,
+      const auto paths = b::run_directory_stage(home, "Bench App");
+      if (!paths || !b::run_plist_stage(*paths, "Bench App", env.resource_folder) ||
+          !b::run_config_stage(*paths, "Bench App", "https://127.0.0.1/", env.address_placeholder,
                                env.resource_folder) ||
-          !b::run_runtime_stage(env.resource_folder))
+          !b::run_runtime_stage(*paths, env.resource_folder))
         fail("a builder stage failed in " + home.string());
     }));
 

@@ -27,12 +27,12 @@ bool make_folder(const fs::path& folder) { return ::mkdir(folder.c_str(), 0777) 
 
 }  // namespace
 
-bool run_directory_stage(const std::optional<fs::path>& home, const std::string& name) {
-  if (!home) return false;
+std::optional<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, const std::string& name) {
+  if (!home) return std::nullopt;
   const fs::path downloads = *home / downloads_folder;
   const fs::path bundle = downloads / (name + std::string(bundle_suffix));
   // The settings hold UTF-8 text; a path that is not cannot be kept there.
-  if (!is_valid_utf8(bundle.native())) return false;
+  if (!is_valid_utf8(bundle.native())) return std::nullopt;
 
   auto& app_folder = maker::app_folder_path();
   std::lock_guard lock(app_folder.mutex);
@@ -40,29 +40,27 @@ bool run_directory_stage(const std::optional<fs::path>& home, const std::string&
 
   // symlink_status: a link occupies the name even when it leads nowhere.
   std::error_code error;
-  if (fs::exists(fs::symlink_status(bundle, error))) return false;
+  if (fs::exists(fs::symlink_status(bundle, error))) return std::nullopt;
 
   fs::create_directories(downloads, error);
-  if (error || !make_folder(bundle)) return false;
+  if (error || !make_folder(bundle)) return std::nullopt;
 
   const fs::path contents = bundle / contents_folder;
-  if (!make_folder(contents)) return false;
-  if (!make_folder(contents / macos_folder)) return false;
+  if (!make_folder(contents)) return std::nullopt;
+  if (!make_folder(contents / macos_folder)) return std::nullopt;
   const fs::path resources = contents / resources_folder;
-  if (!make_folder(resources)) return false;
+  if (!make_folder(resources)) return std::nullopt;
   const fs::path scratch = resources / iconset_folder;
-  if (!make_folder(scratch)) return false;
+  if (!make_folder(scratch)) return std::nullopt;
 
   auto& icons_folder = maker::icons_folder_path();
   std::lock_guard icons_lock(icons_folder.mutex);
   icons_folder.text = scratch.native();
-  return true;
+  return BundlePaths{bundle, scratch};
 }
 
-bool run_runtime_stage(const std::optional<fs::path>& resource_folder) {
-  auto& app_folder = maker::app_folder_path();
-  std::lock_guard lock(app_folder.mutex);
-  const fs::path target = fs::path(app_folder.text) / contents_folder / macos_folder / runtime_file;
+bool run_runtime_stage(const BundlePaths& paths, const std::optional<fs::path>& resource_folder) {
+  const fs::path target = paths.bundle / contents_folder / macos_folder / runtime_file;
 
   auto runtime = resolve_resource(resource_folder, runtime_resource);
   if (!runtime) {
@@ -73,17 +71,25 @@ bool run_runtime_stage(const std::optional<fs::path>& resource_folder) {
   return copy_with_permissions(*runtime, target);
 }
 
-bool create_app(const BuildEnvironment& environment, const BuildRequest& request) {
+std::optional<fs::path> build_bundle(const BuildEnvironment& environment, const BuildRequest& request) {
   // The page checks both too; nothing it sends is trusted with a path, a
   // property list or a configuration without being checked again here.
-  if (maker::broken_form_rule(request.name, request.url) || !maker::normalise_web_address(request.url)) return false;
-  return run_directory_stage(environment.home, request.name) &&
-         run_icon_stage(request.icon, environment.resource_folder, environment.sips,
-                        environment.iconutil) &&
-         run_plist_stage(request.name, environment.resource_folder) &&
-         run_config_stage(request.name, request.url, environment.address_placeholder,
-                          environment.resource_folder) &&
-         run_runtime_stage(environment.resource_folder);
+  if (maker::broken_form_rule(request.name, request.url) || !maker::normalise_web_address(request.url)) {
+    return std::nullopt;
+  }
+  const auto paths = run_directory_stage(environment.home, request.name);
+  const bool built =
+      paths && run_icon_stage(*paths, request.icon, environment.resource_folder, environment.sips, environment.iconutil) &&
+      run_plist_stage(*paths, request.name, environment.resource_folder) &&
+      run_config_stage(*paths, request.name, request.url, environment.address_placeholder,
+                       environment.resource_folder) &&
+      run_runtime_stage(*paths, environment.resource_folder);
+  if (!built) return std::nullopt;
+  return paths->bundle;
+}
+
+bool create_app(const BuildEnvironment& environment, const BuildRequest& request) {
+  return build_bundle(environment, request).has_value();
 }
 
 }  // namespace vellmark::builder

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "bundle_paths.hpp"
+
 namespace vellmark::builder {
 
 struct BuildRequest {
@@ -22,13 +24,17 @@ struct BuildEnvironment {
   std::string address_placeholder;  // the maker's web address
 };
 
-// Refuses an existing bundle path, creates the folder skeleton and records
-// the bundle and scratch paths in APP_FOLDER_PATH and ICONS_FOLDER_PATH.
-bool run_directory_stage(const std::optional<std::filesystem::path>& home,
-                         const std::string& name);
+// Refuses an existing bundle path, creates the folder skeleton and answers
+// where this build writes; the paths are also recorded in APP_FOLDER_PATH
+// and ICONS_FOLDER_PATH. Later stages take the answer, never the settings.
+std::optional<BundlePaths> run_directory_stage(const std::optional<std::filesystem::path>& home,
+                                               const std::string& name);
 
 // Copies the runtime executable into the bundle, keeping its permission bits.
-bool run_runtime_stage(const std::optional<std::filesystem::path>& resource_folder);
+bool run_runtime_stage(const BundlePaths& paths, const std::optional<std::filesystem::path>& resource_folder);
+
+// The whole build; the bundle's path when every stage succeeded.
+std::optional<std::filesystem::path> build_bundle(const BuildEnvironment& environment, const BuildRequest& request);
 
 // False, with nothing written, for a name or address the form would refuse
 // or an address that does not parse.

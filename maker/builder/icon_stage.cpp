@@ -12,11 +12,9 @@ namespace vellmark::builder {
 
 namespace fs = std::filesystem;
 
-bool run_icon_stage(const std::string& icon, const std::optional<fs::path>& resource_folder,
+bool run_icon_stage(const BundlePaths& paths, const std::string& icon, const std::optional<fs::path>& resource_folder,
                     const fs::path& sips, const fs::path& iconutil) {
-  auto& setting = maker::icons_folder_path();
-  std::lock_guard lock(setting.mutex);
-  const fs::path scratch = setting.text;
+  const fs::path& scratch = paths.scratch;
 
   fs::path source = icon;
   if (icon == "default") {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "bundle_paths.hpp"
+
 namespace vellmark::builder {
 
 struct IconSize {
@@ -29,8 +31,7 @@ inline constexpr std::array<IconSize, 10> icon_sizes{{
 }};
 
 // `icon` is a source path, or exactly "default" for the maker's own image.
-// The scratch folder comes from ICONS_FOLDER_PATH, held for the whole stage.
-bool run_icon_stage(const std::string& icon,
+bool run_icon_stage(const BundlePaths& paths, const std::string& icon,
                     const std::optional<std::filesystem::path>& resource_folder,
                     const std::filesystem::path& sips, const std::filesystem::path& iconutil);
 

@@ -23,10 +23,8 @@ bool fill_template(const fs::path& template_file, const fs::path& target,
   return write_whole_file(target, *text);
 }
 
-bool run_plist_stage(const std::string& name, const std::optional<fs::path>& resource_folder) {
-  auto& setting = maker::app_folder_path();
-  std::lock_guard lock(setting.mutex);
-  const fs::path target = fs::path(setting.text) / contents_folder / plist_file;
+bool run_plist_stage(const BundlePaths& paths, const std::string& name, const std::optional<fs::path>& resource_folder) {
+  const fs::path target = paths.bundle / contents_folder / plist_file;
 
   auto template_file = resolve_resource(resource_folder, plist_resource);
   if (!template_file) {
@@ -38,12 +36,9 @@ bool run_plist_stage(const std::string& name, const std::optional<fs::path>& res
   return fill_template(*template_file, target, {{std::string(name_placeholder_plist), xml_escaped(name)}});
 }
 
-bool run_config_stage(const std::string& name, const std::string& url,
-                      const std::string& address_placeholder,
-                      const std::optional<fs::path>& resource_folder) {
-  auto& setting = maker::app_folder_path();
-  std::lock_guard lock(setting.mutex);
-  const fs::path target = fs::path(setting.text) / contents_folder / resources_folder / config_file;
+bool run_config_stage(const BundlePaths& paths, const std::string& name, const std::string& url,
+                      const std::string& address_placeholder, const std::optional<fs::path>& resource_folder) {
+  const fs::path target = paths.bundle / contents_folder / resources_folder / config_file;
 
   auto template_file = resolve_resource(resource_folder, config_resource);
   if (!template_file) {

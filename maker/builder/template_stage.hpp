@@ -1,13 +1,14 @@
 #pragma once
 // Property-list and configuration stages: copy a template from the maker's
-// resources into the bundle, then fill its placeholders in place. The bundle
-// path comes from APP_FOLDER_PATH, held for the whole stage.
+// resources into the bundle, then fill its placeholders in place.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "bundle_paths.hpp"
 
 namespace vellmark::builder {
 
@@ -25,12 +26,12 @@ struct Replacement {
 bool fill_template(const std::filesystem::path& template_file, const std::filesystem::path& target,
                    const std::vector<Replacement>& replacements);
 
-bool run_plist_stage(const std::string& name,
+bool run_plist_stage(const BundlePaths& paths, const std::string& name,
                      const std::optional<std::filesystem::path>& resource_folder);
 
 // `address_placeholder` is the maker's own web address, the text that stands
 // for the address in the configuration template.
-bool run_config_stage(const std::string& name, const std::string& url,
+bool run_config_stage(const BundlePaths& paths, const std::string& name, const std::string& url,
                       const std::string& address_placeholder,
                       const std::optional<std::filesystem::path>& resource_folder);
 

@@ -44,8 +44,6 @@ struct Bench {
         const auto config_template = builder::read_whole_file(VM_CONFIG_TEMPLATE);
         // The address placeholder is the maker's web address, fixed at build time.
         if (!config_template || config_template->find(address_placeholder) == std::string::npos) std::abort();
-        std::lock_guard lock(maker::app_folder_path().mutex);
-        maker::app_folder_path().text = bundle().string();
     }
     ~Bench() { fs::remove_all(root); }
     fs::path resources() const { return root / "resources"; }
@@ -74,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string url(cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1));
 
     if (!maker::broken_form_rule(name, url)) {
-        if (!builder::run_plist_stage(name, bench.resources())) std::abort();
-        if (!builder::run_config_stage(name, url, address_placeholder, bench.resources())) std::abort();
+        const builder::BundlePaths paths{bench.bundle(), {}};
+        if (!builder::run_plist_stage(paths, name, bench.resources())) std::abort();
+        if (!builder::run_config_stage(paths, name, url, address_placeholder, bench.resources())) std::abort();
         const auto plist = builder::read_whole_file(bench.bundle() / "Contents" / "Info.plist");
         if (!plist || desktop::plist_string(*plist, "CFBundleName") != name ||
             desktop::plist_string(*plist, "CFBundleDisplayName") != name) {

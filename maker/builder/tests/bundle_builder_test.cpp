@@ -380,11 +380,7 @@ TEST(RuntimeStage, CopyKeepsThePermissionBitsAndReplacesAnExistingFile) {
       if (existing) write_file(target, "an older, longer runtime file", 0600);
       fs::create_directories(target.parent_path());
       fs::permissions(bench.assets() / "VellmarkApp.template", static_cast<fs::perms>(mode));
-      {
-        std::lock_guard lock(maker::app_folder_path().mutex);
-        maker::app_folder_path().text = bench.bundle().string();
-      }
-      ASSERT_TRUE(run_runtime_stage(bench.resources()));
+      ASSERT_TRUE(run_runtime_stage({bench.bundle(), {}}, bench.resources()));
       EXPECT_EQ(read_file(target), runtime_bytes);
       EXPECT_EQ(file_mode(target), mode);
     }
@@ -393,12 +389,8 @@ TEST(RuntimeStage, CopyKeepsThePermissionBitsAndReplacesAnExistingFile) {
 
 TEST(RuntimeStage, UnknownResourceFolderWritesItsMessage) {
   Workbench bench;
-  {
-    std::lock_guard lock(maker::app_folder_path().mutex);
-    maker::app_folder_path().text = bench.bundle().string();
-  }
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_runtime_stage(std::nullopt));
+  EXPECT_FALSE(run_runtime_stage({bench.bundle(), {}}, std::nullopt));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to resolve VellmarkApp file\n");
 }
 

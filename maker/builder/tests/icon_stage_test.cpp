@@ -17,14 +17,12 @@ class IconStageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(scratch());
-    auto& setting = maker::icons_folder_path();
-    std::lock_guard lock(setting.mutex);
-    setting.text = scratch().string();
     write_file(source(), "picture");
     write_file(root.path() / "resources" / "assets" / "app.png", "default picture");
   }
   fs::path resources() const { return root.path() / "resources"; }
   fs::path scratch() const { return root.path() / "Resources" / "icon.iconset"; }
+  BundlePaths paths() const { return {root.path(), scratch()}; }
   fs::path icns() const { return root.path() / "Resources" / "icon.icns"; }
   fs::path source() const { return root.path() / "my pictures" / "my icon.png"; }
   fs::path sips_log() const { return root.path() / "sips.log"; }
@@ -33,7 +31,7 @@ class IconStageTest : public ::testing::Test {
   bool run(const std::string& icon, int sips_fail_at = 0, int iconutil_exit = 0) {
     write_fake_sips(root.path() / "sips", sips_log(), sips_fail_at);
     write_fake_iconutil(root.path() / "iconutil", iconutil_log(), iconutil_exit);
-    return run_icon_stage(icon, resources(),
+    return run_icon_stage(paths(), icon, resources(),
                           root.path() / "sips", root.path() / "iconutil");
   }
 
@@ -90,10 +88,10 @@ TEST_F(IconStageTest, FailingPackKeepsAllTenImages) {
 }
 
 TEST_F(IconStageTest, MissingToolsFail) {
-  EXPECT_FALSE(run_icon_stage(source().string(), resources(), root.path() / "no_sips",
+  EXPECT_FALSE(run_icon_stage(paths(), source().string(), resources(), root.path() / "no_sips",
                               root.path() / "iconutil"));
   write_fake_sips(root.path() / "sips", sips_log());
-  EXPECT_FALSE(run_icon_stage(source().string(), resources(), root.path() / "sips",
+  EXPECT_FALSE(run_icon_stage(paths(), source().string(), resources(), root.path() / "sips",
                               root.path() / "no_iconutil"));
   EXPECT_EQ(tree_of(scratch()).size(), 10u);
 }
@@ -102,7 +100,7 @@ TEST_F(IconStageTest, DefaultIconWithoutResourceFolderRunsNoTool) {
   write_fake_sips(root.path() / "sips", sips_log());
   write_fake_iconutil(root.path() / "iconutil", iconutil_log());
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_icon_stage("default", std::nullopt, root.path() / "sips", root.path() / "iconutil"));
+  EXPECT_FALSE(run_icon_stage(paths(), "default", std::nullopt, root.path() / "sips", root.path() / "iconutil"));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to resolve default icon\n");
   EXPECT_FALSE(fs::exists(sips_log()));
 }
@@ -110,7 +108,7 @@ TEST_F(IconStageTest, DefaultIconWithoutResourceFolderRunsNoTool) {
 TEST_F(IconStageTest, OwnSourceNeedsNoResourceFolder) {
   write_fake_sips(root.path() / "sips", sips_log());
   write_fake_iconutil(root.path() / "iconutil", iconutil_log());
-  EXPECT_TRUE(run_icon_stage(source().string(), std::nullopt, root.path() / "sips",
+  EXPECT_TRUE(run_icon_stage(paths(), source().string(), std::nullopt, root.path() / "sips",
                              root.path() / "iconutil"));
 }
 

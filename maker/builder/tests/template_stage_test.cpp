@@ -22,10 +22,8 @@ class TemplateStageTest : public ::testing::Test {
  public:
   void SetUp() override {
     fs::create_directories(bundle() / "Contents" / "Resources");
-    auto& setting = maker::app_folder_path();
-    std::lock_guard lock(setting.mutex);
-    setting.text = bundle().string();
   }
+  BundlePaths paths() const { return {bundle(), bundle() / "Contents" / "Resources" / "icon.iconset"}; }
   fs::path bundle() const { return root.path() / "Downloads" / "My Site.app"; }
   fs::path resources() const { return root.path() / "resources"; }
   fs::path plist() const { return bundle() / "Contents" / "Info.plist"; }
@@ -37,7 +35,7 @@ class TemplateStageTest : public ::testing::Test {
     write_file(resources() / "assets" / "config.json", text, mode);
   }
   bool config_stage(const std::string& url) {
-    return run_config_stage("My Site", url, address_placeholder, resources());
+    return run_config_stage(paths(), "My Site", url, address_placeholder, resources());
   }
 
   TempFolder root;
@@ -48,7 +46,7 @@ TEST_F(TemplateStageTest, PlistGetsTheNameEverywhereAndKeepsEveryOtherByte) {
       "<a>InputDisplayName</a>\r\n\t<b>com.x.InputDisplayName</b>\n<c>InputDisplayName</c>"
       "<d>inputdisplayname \xC3\xA9</d>",
       0640);
-  ASSERT_TRUE(run_plist_stage("My Site", resources()));
+  ASSERT_TRUE(run_plist_stage(paths(), "My Site", resources()));
   EXPECT_EQ(read_file(plist()),
             "<a>My Site</a>\r\n\t<b>com.x.My Site</b>\n<c>My Site</c>"
             "<d>inputdisplayname \xC3\xA9</d>");
@@ -87,7 +85,7 @@ TEST_F(TemplateStageTest, ConfigFromTheShippedTemplate) {
   const std::string shipped = read_file(VM_CONFIG_TEMPLATE);
   const auto parsed = nlohmann::json::parse(shipped);
   put_config_template(shipped);
-  ASSERT_TRUE(run_config_stage("My Site", "https://user.example/x", parsed.at("url"), resources()));
+  ASSERT_TRUE(run_config_stage(paths(), "My Site", "https://user.example/x", parsed.at("url"), resources()));
   const auto record = read_config(config());
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->url, "https://user.example/x");
@@ -118,7 +116,7 @@ TEST_F(TemplateStageTest, FailingTemplatesFailTheStageSilently) {
     fs::remove(plist());
     c.arrange(*this);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_plist_stage("My Site", resources()));
+    EXPECT_FALSE(run_plist_stage(paths(), "My Site", resources()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     if (c.left) EXPECT_EQ(read_file(plist()), *c.left);
     else EXPECT_FALSE(fs::exists(plist()));
@@ -128,7 +126,7 @@ TEST_F(TemplateStageTest, FailingTemplatesFailTheStageSilently) {
 TEST_F(TemplateStageTest, ReadOnlyTemplateFailsForAnOrdinaryUser) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write a 0444 file, so the copy never fails here";
   put_plist_template("<a>InputDisplayName</a>", 0444);
-  EXPECT_FALSE(run_plist_stage("My Site", resources()));
+  EXPECT_FALSE(run_plist_stage(paths(), "My Site", resources()));
   EXPECT_EQ(read_file(plist()), "<a>InputDisplayName</a>");
 }
 
@@ -138,9 +136,9 @@ TEST_F(TemplateStageTest, UnknownResourceFolderWritesTheStageMessage) {
     std::function<bool()> stage;
   };
   const Case cases[] = {
-      {"failed to resolve info.plist file\n", [] { return run_plist_stage("My Site", std::nullopt); }},
+      {"failed to resolve info.plist file\n", [this] { return run_plist_stage(paths(), "My Site", std::nullopt); }},
       {"failed to resolve config.json file\n",
-       [] { return run_config_stage("My Site", "https://a.example", address_placeholder, std::nullopt); }},
+       [this] { return run_config_stage(paths(), "My Site", "https://a.example", address_placeholder, std::nullopt); }},
   };
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
