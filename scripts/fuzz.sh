@@ -35,7 +35,7 @@ while read -r name program seeds; do
   # Leaks found at exit and every sanitizer report end the run as a failure.
   if ! nice -n 19 "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$name/" "${dict_option[@]}" \
-       "$work" "$seeds" >"$log" 2>&1; then
+       "$work" "$seeds" </dev/null >"$log" 2>&1; then
     tail -n 40 "$log"
     crash=$(ls -t "$build_dir/artifacts/$name"/* 2>/dev/null | head -n 1 || true)
     echo "fuzz: $name failed; input: ${crash:-none written}, log: $log" >&2

@@ -3,8 +3,10 @@
 // depend on how the file arrives: the bytes in memory and the same bytes read
 // from a descriptor in pieces of any sizes give the same answer.
 #include <sys/socket.h>
+#include <cerrno>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -21,7 +23,8 @@ using vellmark::RecordShape;
 const RecordShape update_shape{"UpdateResponse", "version", "url"};
 
 // Piece sizes from a small generator: mostly short pieces, so escapes and
-// multi-byte characters are cut everywhere, now and then a whole buffer.
+// multi-byte characters are cut everywhere, now and then a single byte or a
+// whole buffer.
 class Pieces {
 public:
     explicit Pieces(std::uint32_t seed) : state_(seed | 1) {}
@@ -30,32 +33,51 @@ public:
         state_ ^= state_ >> 17;
         state_ ^= state_ << 5;
         if (state_ % 16 == 0) return 1 + state_ % 8192;
-        return 1 + state_ % 7;
+        if (state_ % 16 == 1) return 1;
+        return 1 + state_ % 61;
     }
 
 private:
     std::uint32_t state_;
 };
 
+// Sends pieces until the text is gone or the socket is full; false when the
+// reader closed its end.
+bool send_pieces(int socket, std::string_view& rest, Pieces& pieces, std::size_t& pending, int flags) {
+    while (!rest.empty()) {
+        if (pending == 0) pending = std::min(pieces.next(), rest.size());
+        const ssize_t sent = ::send(socket, rest.data(), pending, flags | MSG_NOSIGNAL);
+        if (sent < 0) return errno == EAGAIN;
+        rest.remove_prefix(pending);
+        pending = 0;
+    }
+    return true;
+}
+
 // A packet socket keeps the writer's pieces apart: each read() the reader
-// makes returns exactly one piece, so the pieces are the refills.
+// makes returns exactly one piece, so the pieces are the refills. What fits
+// in the socket is sent at once; a writer thread sends the rest while the
+// reader reads.
 RecordResult read_in_pieces(std::string_view text, std::uint32_t seed, const RecordShape& shape) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) std::abort();
-    std::thread writer([&] {
-        Pieces pieces(seed);
-        std::string_view rest = text;
-        while (!rest.empty()) {
-            const std::size_t n = std::min(pieces.next(), rest.size());
-            // The reader may stop early and close its end: no SIGPIPE then.
-            if (::send(ends[1], rest.data(), n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
-            rest.remove_prefix(n);
-        }
+    Pieces pieces(seed);
+    std::string_view rest = text;
+    std::size_t pending = 0;
+    send_pieces(ends[1], rest, pieces, pending, MSG_DONTWAIT);
+    std::thread writer;
+    if (rest.empty()) {
         ::close(ends[1]);
-    });
+    } else {
+        writer = std::thread([&] {
+            send_pieces(ends[1], rest, pieces, pending, 0);
+            ::close(ends[1]);
+        });
+    }
     RecordResult result = vellmark::read_record(ends[0], shape);
+    // The reader may stop early: closing its end ends the writer's sends.
     ::close(ends[0]);
-    writer.join();
+    if (writer.joinable()) writer.join();
     return result;
 }
 
