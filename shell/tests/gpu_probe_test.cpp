@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
+
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -12,11 +13,6 @@ namespace fs = std::filesystem;
 // A made-up root with the device nodes and driver links a case names.
 class FakeRoot {
  public:
-  FakeRoot() {
-    char pattern[] = "/tmp/vellmark-gpu-XXXXXX";
-    root_ = mkdtemp(pattern);
-  }
-  ~FakeRoot() { fs::remove_all(root_); }
   void render_node(const std::string& node, const std::string& driver) {
     fs::create_directories(root_ / "dev/dri");
     std::ofstream(root_ / "dev/dri" / node).put('x');
@@ -28,10 +24,11 @@ class FakeRoot {
     fs::create_directories((root_ / path).parent_path());
     std::ofstream(root_ / path).put('x');
   }
-  const fs::path& path() const { return root_; }
+  const fs::path& path() const { return folder_.path(); }
 
  private:
-  fs::path root_;
+  vellmark::testing::TempFolder folder_;
+  const fs::path& root_ = folder_.path();
 };
 
 TEST(GpuProbe, RealDriversCountVirtualOnesDoNot) {

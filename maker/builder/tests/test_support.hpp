@@ -7,21 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.hpp"
+
 namespace vellmark::builder::testing {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using vellmark::testing::TempFolder;
 
 void write_file(const fs::path& file, const std::string& content, unsigned mode = 0644);
 std::string read_file(const fs::path& file);
