@@ -11,8 +11,8 @@ FUZZ_SECONDS ?= 60
 ifeq ($(SANITIZE),1)
 BUILD_DIR := build-sanitize
 CMAKE_OPTIONS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLMARK_SANITIZE=ON
-# Leak reports name only our own code: see scripts/lsan.supp for what the
-# system libraries keep until exit.
+# Any leak the unit suites report is ours (scripts/lsan.supp stays empty);
+# the GUI suites run without leak checking, see tests/CMakeLists.txt.
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
 export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
