@@ -10,14 +10,14 @@ namespace vellmark {
 // What a generated application shows: the address of its window and the
 // window's title, both exactly as stored in config.json.
 struct AppConfig {
-    std::string url;
-    std::string title;
+  std::string url;
+  std::string title;
 };
 
 struct AppConfigResult {
-    std::optional<AppConfig> config;
-    std::string error;  // the description, when config is empty
-    explicit operator bool() const { return config.has_value(); }
+  std::optional<AppConfig> config;
+  std::string error;  // the description, when config is empty
+  explicit operator bool() const { return config.has_value(); }
 };
 
 const RecordShape& app_config_shape();

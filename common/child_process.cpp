@@ -64,10 +64,9 @@ Result<int> run_and_wait(const ChildRun& run) {
   pid_t pid = 0;
   // The spawn functions report a failed exec as their own result, so a
   // program that cannot be started is told apart from one that fails.
-  const int spawn_error =
-      run.lookup == ProgramLookup::search_path
-          ? posix_spawnp(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(), environ)
-          : posix_spawn(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(), environ);
+  const int spawn_error = run.lookup == ProgramLookup::search_path
+                              ? posix_spawnp(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(), environ)
+                              : posix_spawn(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(), environ);
   if (spawn_error != 0) return Error{system_text(spawn_error)};
 
   int status = 0;

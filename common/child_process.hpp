@@ -11,13 +11,13 @@
 namespace vellmark {
 
 enum class ChildStreams {
-  inherit,    // the child writes where we write (a tool's own error lines)
-  dev_null,   // input, output and error on /dev/null (a long-lived handler)
+  inherit,   // the child writes where we write (a tool's own error lines)
+  dev_null,  // input, output and error on /dev/null (a long-lived handler)
 };
 
 enum class ProgramLookup {
-  exact_path,  // `program` is a path, never looked up
-  search_path, // a name without a slash is looked up in PATH
+  exact_path,   // `program` is a path, never looked up
+  search_path,  // a name without a slash is looked up in PATH
 };
 
 struct ChildRun {

@@ -31,527 +31,519 @@ bool ends_plain_run(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 
 // a backslash, a control character or the start of a multi-byte character.
 const unsigned char* find_run_end(const unsigned char* p, const unsigned char* end) {
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    // Signed compare: below 0x20 and 0x80 and above are both "less than 0x20".
-    const __m128i space = _mm_set1_epi8(0x20);
-    while (end - p >= 32) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        __m128i ma = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, quote), _mm_cmpeq_epi8(a, backslash)),
-                                  _mm_cmplt_epi8(a, space));
-        __m128i mb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash)),
-                                  _mm_cmplt_epi8(b, space));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ma)) |
-                        (static_cast<unsigned>(_mm_movemask_epi8(mb)) << 16);
-        if (mask != 0) return p + __builtin_ctz(mask);
-        p += 32;
-    }
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  // Signed compare: below 0x20 and 0x80 and above are both "less than 0x20".
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 32) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i ma =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, quote), _mm_cmpeq_epi8(a, backslash)), _mm_cmplt_epi8(a, space));
+    __m128i mb =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash)), _mm_cmplt_epi8(b, space));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ma)) | (static_cast<unsigned>(_mm_movemask_epi8(mb)) << 16);
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 32;
+  }
 #endif
-    while (p < end && !ends_plain_run(*p)) ++p;
-    return p;
+  while (p < end && !ends_plain_run(*p)) ++p;
+  return p;
 }
 
 struct DiscardSink {
-    void run(const unsigned char*, const unsigned char*) {}
-    void unit(const char*, std::size_t) {}
+  void run(const unsigned char*, const unsigned char*) {}
+  void unit(const char*, std::size_t) {}
 };
 
 struct StringSink {
-    std::string& out;
-    void run(const unsigned char* p, const unsigned char* q) {
-        out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
-    }
-    void unit(const char* s, std::size_t n) { out.append(s, n); }
+  std::string& out;
+  void run(const unsigned char* p, const unsigned char* q) {
+    out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+  }
+  void unit(const char* s, std::size_t n) { out.append(s, n); }
 };
 
 // Runs are ASCII, so they may be cut anywhere; a decoded character is kept
 // whole or not at all.
 struct CappedSink {
-    CappedText& t;
-    void run(const unsigned char* p, const unsigned char* q) {
-        if (t.truncated) return;
-        std::size_t n = static_cast<std::size_t>(q - p);
-        std::size_t room = t.cap - t.text.size();
-        if (n > room) {
-            n = room;
-            t.truncated = true;
-        }
-        t.text.append(reinterpret_cast<const char*>(p), n);
+  CappedText& t;
+  void run(const unsigned char* p, const unsigned char* q) {
+    if (t.truncated) return;
+    std::size_t n = static_cast<std::size_t>(q - p);
+    std::size_t room = t.cap - t.text.size();
+    if (n > room) {
+      n = room;
+      t.truncated = true;
     }
-    void unit(const char* s, std::size_t n) {
-        if (t.truncated) return;
-        if (n > t.cap - t.text.size()) {
-            t.truncated = true;
-            return;
-        }
-        t.text.append(s, n);
+    t.text.append(reinterpret_cast<const char*>(p), n);
+  }
+  void unit(const char* s, std::size_t n) {
+    if (t.truncated) return;
+    if (n > t.cap - t.text.size()) {
+      t.truncated = true;
+      return;
     }
+    t.text.append(s, n);
+  }
 };
 
 std::size_t encode_utf8(unsigned code, char* out) {
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    return 4;
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
 }
 
 std::string quote_for_message(const CappedText& s) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (char ch : s.text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
-                } else {
-                    out += ch;
-                }
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char ch : s.text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 0xF];
+        } else {
+          out += ch;
         }
     }
-    out += '"';
-    if (s.truncated) out += "...";
-    return out;
+  }
+  out += '"';
+  if (s.truncated) out += "...";
+  return out;
 }
 
 // Which containers are open while a value is skipped: one bit per level
 // (set for an object), so depth costs no recursion and next to no memory.
 class OpenContainers {
-public:
-    bool empty() const { return depth_ == 0; }
-    void push(bool object) {
-        std::size_t word = static_cast<std::size_t>(depth_ / 64);
-        std::uint64_t bit = std::uint64_t{1} << (depth_ % 64);
-        if (word == words_.size()) words_.push_back(0);
-        if (object) {
-            words_[word] |= bit;
-        } else {
-            words_[word] &= ~bit;
-        }
-        ++depth_;
+ public:
+  bool empty() const { return depth_ == 0; }
+  void push(bool object) {
+    std::size_t word = static_cast<std::size_t>(depth_ / 64);
+    std::uint64_t bit = std::uint64_t{1} << (depth_ % 64);
+    if (word == words_.size()) words_.push_back(0);
+    if (object) {
+      words_[word] |= bit;
+    } else {
+      words_[word] &= ~bit;
     }
-    void pop() { --depth_; }
-    bool top_is_object() const {
-        std::uint64_t top = depth_ - 1;
-        return (words_[static_cast<std::size_t>(top / 64)] >> (top % 64)) & 1;
-    }
+    ++depth_;
+  }
+  void pop() { --depth_; }
+  bool top_is_object() const {
+    std::uint64_t top = depth_ - 1;
+    return (words_[static_cast<std::size_t>(top / 64)] >> (top % 64)) & 1;
+  }
 
-private:
-    std::vector<std::uint64_t> words_;
-    std::uint64_t depth_ = 0;
+ private:
+  std::vector<std::uint64_t> words_;
+  std::uint64_t depth_ = 0;
 };
 
 }  // namespace
 
 int Scanner::next_token() {
-    for (;;) {
-        int c = in_.peek();
-        switch (c) {
-            case ' ':
-            case '\t':
-            case '\r':
-                in_.advance();
-                break;
-            case '\n':
-                in_.advance();
-                in_.start_line();
-                break;
-            default:
-                return c;
-        }
+  for (;;) {
+    int c = in_.peek();
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\r': in_.advance(); break;
+      case '\n':
+        in_.advance();
+        in_.start_line();
+        break;
+      default: return c;
     }
+  }
 }
 
 bool Scanner::fail(std::string_view message) {
-    TextPosition at = in_.position();
-    error_ = std::string(message) + " at line " + std::to_string(at.line) + " column " +
-             std::to_string(at.column);
-    return false;
+  TextPosition at = in_.position();
+  error_ = std::string(message) + " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
+  return false;
 }
 
 bool Scanner::read_string(std::string& out) {
-    StringSink sink{out};
-    return read_string_into(sink);
+  StringSink sink{out};
+  return read_string_into(sink);
 }
 
 bool Scanner::read_string(CappedText& out) {
-    CappedSink sink{out};
-    return read_string_into(sink);
+  CappedSink sink{out};
+  return read_string_into(sink);
 }
 
 bool Scanner::skip_string() {
-    DiscardSink sink;
-    return read_string_into(sink);
+  DiscardSink sink;
+  return read_string_into(sink);
 }
 
 template <class Sink>
 bool Scanner::read_string_into(Sink& sink) {
-    for (;;) {
-        const unsigned char* p = in_.cursor();
-        const unsigned char* end = in_.limit();
-        const unsigned char* q = find_run_end(p, end);
-        sink.run(p, q);
-        in_.move_to(q);
-        if (q == end) {
-            if (!in_.refill()) return fail(eof_in_string);
-            continue;
-        }
-        unsigned char c = *q;
-        in_.advance();
-        if (c == '"') return true;
-        if (c == '\\') {
-            if (!read_escape(sink)) return false;
-        } else if (c < 0x20) {
-            return fail("control character (\\u0000-\\u001F) found while parsing a string");
-        } else if (!read_multibyte(c, sink)) {
-            return false;
-        }
+  for (;;) {
+    const unsigned char* p = in_.cursor();
+    const unsigned char* end = in_.limit();
+    const unsigned char* q = find_run_end(p, end);
+    sink.run(p, q);
+    in_.move_to(q);
+    if (q == end) {
+      if (!in_.refill()) return fail(eof_in_string);
+      continue;
     }
+    unsigned char c = *q;
+    in_.advance();
+    if (c == '"') return true;
+    if (c == '\\') {
+      if (!read_escape(sink)) return false;
+    } else if (c < 0x20) {
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    } else if (!read_multibyte(c, sink)) {
+      return false;
+    }
+  }
 }
 
 template <class Sink>
 bool Scanner::read_escape(Sink& sink) {
-    int c = in_.peek();
-    if (c < 0) return fail(eof_in_string);
-    in_.advance();
-    char plain;
-    switch (c) {
-        case '"': plain = '"'; break;
-        case '\\': plain = '\\'; break;
-        case '/': plain = '/'; break;
-        case 'b': plain = '\b'; break;
-        case 'f': plain = '\f'; break;
-        case 'n': plain = '\n'; break;
-        case 'r': plain = '\r'; break;
-        case 't': plain = '\t'; break;
-        case 'u': {
-            unsigned code = 0;
-            if (!read_hex4(code)) return false;
-            if (code >= 0xDC00 && code <= 0xDFFF) return fail(bad_code_point);
-            if (code >= 0xD800 && code <= 0xDBFF) {
-                // A leading surrogate must be followed at once by a trailing one.
-                for (int expected : {'\\', 'u'}) {
-                    int b = in_.peek();
-                    if (b < 0) return fail(eof_in_string);
-                    in_.advance();
-                    if (b != expected) return fail(bad_code_point);
-                }
-                unsigned low = 0;
-                if (!read_hex4(low)) return false;
-                if (low < 0xDC00 || low > 0xDFFF) return fail(bad_code_point);
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            }
-            char utf8[4];
-            sink.unit(utf8, encode_utf8(code, utf8));
-            return true;
+  int c = in_.peek();
+  if (c < 0) return fail(eof_in_string);
+  in_.advance();
+  char plain;
+  switch (c) {
+    case '"': plain = '"'; break;
+    case '\\': plain = '\\'; break;
+    case '/': plain = '/'; break;
+    case 'b': plain = '\b'; break;
+    case 'f': plain = '\f'; break;
+    case 'n': plain = '\n'; break;
+    case 'r': plain = '\r'; break;
+    case 't': plain = '\t'; break;
+    case 'u': {
+      unsigned code = 0;
+      if (!read_hex4(code)) return false;
+      if (code >= 0xDC00 && code <= 0xDFFF) return fail(bad_code_point);
+      if (code >= 0xD800 && code <= 0xDBFF) {
+        // A leading surrogate must be followed at once by a trailing one.
+        for (int expected : {'\\', 'u'}) {
+          int b = in_.peek();
+          if (b < 0) return fail(eof_in_string);
+          in_.advance();
+          if (b != expected) return fail(bad_code_point);
         }
-        default:
-            return fail("invalid escape");
+        unsigned low = 0;
+        if (!read_hex4(low)) return false;
+        if (low < 0xDC00 || low > 0xDFFF) return fail(bad_code_point);
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      }
+      char utf8[4];
+      sink.unit(utf8, encode_utf8(code, utf8));
+      return true;
     }
-    sink.unit(&plain, 1);
-    return true;
+    default: return fail("invalid escape");
+  }
+  sink.unit(&plain, 1);
+  return true;
 }
 
 bool Scanner::read_hex4(unsigned& code) {
-    code = 0;
-    for (int i = 0; i < 4; ++i) {
-        int c = in_.peek();
-        if (c < 0) return fail(eof_in_string);
-        in_.advance();
-        unsigned digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return fail("invalid escape");
-        }
-        code = code * 16 + digit;
+  code = 0;
+  for (int i = 0; i < 4; ++i) {
+    int c = in_.peek();
+    if (c < 0) return fail(eof_in_string);
+    in_.advance();
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return fail("invalid escape");
     }
-    return true;
+    code = code * 16 + digit;
+  }
+  return true;
 }
 
 // Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above
 // U+10FFFF.
 template <class Sink>
 bool Scanner::read_multibyte(int lead, Sink& sink) {
-    int continuation;
-    int low = 0x80;
-    int high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        continuation = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        continuation = 2;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        continuation = 3;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return fail(bad_code_point);
-    }
-    char bytes[4];
-    bytes[0] = static_cast<char>(lead);
-    for (int i = 1; i <= continuation; ++i) {
-        int c = in_.peek();
-        if (c < 0) return fail(eof_in_string);
-        in_.advance();
-        if (c < low || c > high) return fail(bad_code_point);
-        bytes[i] = static_cast<char>(c);
-        low = 0x80;
-        high = 0xBF;
-    }
-    sink.unit(bytes, static_cast<std::size_t>(continuation + 1));
-    return true;
+  int continuation;
+  int low = 0x80;
+  int high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return fail(bad_code_point);
+  }
+  char bytes[4];
+  bytes[0] = static_cast<char>(lead);
+  for (int i = 1; i <= continuation; ++i) {
+    int c = in_.peek();
+    if (c < 0) return fail(eof_in_string);
+    in_.advance();
+    if (c < low || c > high) return fail(bad_code_point);
+    bytes[i] = static_cast<char>(c);
+    low = 0x80;
+    high = 0xBF;
+  }
+  sink.unit(bytes, static_cast<std::size_t>(continuation + 1));
+  return true;
 }
 
 bool Scanner::read_number(NumberText* number) {
-    int c = in_.peek();
-    if (c == '-') {
-        in_.advance();
-        if (number) number->negative = true;
-        c = in_.peek();
+  int c = in_.peek();
+  if (c == '-') {
+    in_.advance();
+    if (number) number->negative = true;
+    c = in_.peek();
+  }
+  if (c < 0) return fail(eof_in_value);
+  in_.advance();
+  if (!is_digit(c)) return fail("invalid number");
+  if (number) number->add_integer_digit(c - '0');
+  if (c == '0') {
+    c = in_.peek();
+    if (is_digit(c)) {
+      in_.advance();
+      return fail("invalid number");
+    }
+  } else {
+    while (is_digit(c = in_.peek())) {
+      in_.advance();
+      if (number) number->add_integer_digit(c - '0');
+    }
+  }
+  if (c == '.') {
+    in_.advance();
+    c = in_.peek();
+    if (c < 0) return fail(eof_in_value);
+    if (!is_digit(c)) {
+      in_.advance();
+      return fail("invalid number");
+    }
+    do {
+      in_.advance();
+      if (number) number->add_fraction_digit(c - '0');
+    } while (is_digit(c = in_.peek()));
+  }
+  if (c == 'e' || c == 'E') {
+    in_.advance();
+    c = in_.peek();
+    if (c == '+' || c == '-') {
+      if (c == '-' && number) number->set_exponent_negative();
+      in_.advance();
+      c = in_.peek();
     }
     if (c < 0) return fail(eof_in_value);
-    in_.advance();
-    if (!is_digit(c)) return fail("invalid number");
-    if (number) number->add_integer_digit(c - '0');
-    if (c == '0') {
-        c = in_.peek();
-        if (is_digit(c)) {
-            in_.advance();
-            return fail("invalid number");
-        }
-    } else {
-        while (is_digit(c = in_.peek())) {
-            in_.advance();
-            if (number) number->add_integer_digit(c - '0');
-        }
+    if (!is_digit(c)) {
+      in_.advance();
+      return fail("invalid number");
     }
-    if (c == '.') {
-        in_.advance();
-        c = in_.peek();
-        if (c < 0) return fail(eof_in_value);
-        if (!is_digit(c)) {
-            in_.advance();
-            return fail("invalid number");
-        }
-        do {
-            in_.advance();
-            if (number) number->add_fraction_digit(c - '0');
-        } while (is_digit(c = in_.peek()));
-    }
-    if (c == 'e' || c == 'E') {
-        in_.advance();
-        c = in_.peek();
-        if (c == '+' || c == '-') {
-            if (c == '-' && number) number->set_exponent_negative();
-            in_.advance();
-            c = in_.peek();
-        }
-        if (c < 0) return fail(eof_in_value);
-        if (!is_digit(c)) {
-            in_.advance();
-            return fail("invalid number");
-        }
-        do {
-            in_.advance();
-            if (number) number->add_exponent_digit(c - '0');
-        } while (is_digit(c = in_.peek()));
-    }
-    return true;
+    do {
+      in_.advance();
+      if (number) number->add_exponent_digit(c - '0');
+    } while (is_digit(c = in_.peek()));
+  }
+  return true;
 }
 
 // After the literal's first byte.
 bool Scanner::read_literal(std::string_view rest) {
-    for (char expected : rest) {
-        int c = in_.peek();
-        if (c < 0) return fail(eof_in_value);
-        in_.advance();
-        if (c != expected) return fail("invalid literal");
-    }
-    return true;
+  for (char expected : rest) {
+    int c = in_.peek();
+    if (c < 0) return fail(eof_in_value);
+    in_.advance();
+    if (c != expected) return fail("invalid literal");
+  }
+  return true;
 }
 
 bool Scanner::read_colon() {
-    int c = next_token();
-    if (c < 0) return fail(eof_in_object);
-    in_.advance();
-    if (c != ':') return fail("expected `:`");
-    return true;
+  int c = next_token();
+  if (c < 0) return fail(eof_in_object);
+  in_.advance();
+  if (c != ':') return fail("expected `:`");
+  return true;
 }
 
 // A key and its colon; `c` is the key's first byte.
 bool Scanner::read_member_key(int c) {
-    if (c < 0) return fail(eof_in_object);
-    in_.advance();
-    if (c != '"') return fail("key must be a string");
-    return skip_string() && read_colon();
+  if (c < 0) return fail(eof_in_object);
+  in_.advance();
+  if (c != '"') return fail("key must be a string");
+  return skip_string() && read_colon();
 }
 
 bool Scanner::skip_value() {
-    OpenContainers open;
-    for (;;) {
-        // A value starts at the next token.
-        int c = next_token();
-        switch (c) {
-            case -1:
-                return fail(eof_in_value);
-            case '"':
-                in_.advance();
-                if (!skip_string()) return false;
-                break;
-            case '{':
-                in_.advance();
-                c = next_token();
-                if (c == '}') {
-                    in_.advance();
-                    break;
-                }
-                if (!read_member_key(c)) return false;
-                open.push(true);
-                continue;
-            case '[':
-                in_.advance();
-                c = next_token();
-                if (c == ']') {
-                    in_.advance();
-                    break;
-                }
-                if (c < 0) return fail(eof_in_list);
-                open.push(false);
-                continue;
-            case 't':
-                in_.advance();
-                if (!read_literal("rue")) return false;
-                break;
-            case 'f':
-                in_.advance();
-                if (!read_literal("alse")) return false;
-                break;
-            case 'n':
-                in_.advance();
-                if (!read_literal("ull")) return false;
-                break;
-            default:
-                if (c != '-' && !is_digit(c)) {
-                    in_.advance();
-                    return fail("expected value");
-                }
-                if (!read_number(nullptr)) return false;
+  OpenContainers open;
+  for (;;) {
+    // A value starts at the next token.
+    int c = next_token();
+    switch (c) {
+      case -1: return fail(eof_in_value);
+      case '"':
+        in_.advance();
+        if (!skip_string()) return false;
+        break;
+      case '{':
+        in_.advance();
+        c = next_token();
+        if (c == '}') {
+          in_.advance();
+          break;
         }
-        // A value ended: close what it ends, or move on to the next member
-        // or element.
-        for (;;) {
-            if (open.empty()) return true;
-            c = next_token();
-            if (open.top_is_object()) {
-                if (c == '}') {
-                    in_.advance();
-                    open.pop();
-                    continue;
-                }
-                if (c < 0) return fail(eof_in_object);
-                in_.advance();
-                if (c != ',') return fail("expected `,` or `}`");
-                c = next_token();
-                if (c == '}') {
-                    in_.advance();
-                    return fail("trailing comma");
-                }
-                if (!read_member_key(c)) return false;
-                break;
-            }
-            if (c == ']') {
-                in_.advance();
-                open.pop();
-                continue;
-            }
-            if (c < 0) return fail(eof_in_list);
-            in_.advance();
-            if (c != ',') return fail("expected `,` or `]`");
-            c = next_token();
-            if (c == ']') {
-                in_.advance();
-                return fail("trailing comma");
-            }
-            break;  // the next element; EOF there is reported as a missing value
+        if (!read_member_key(c)) return false;
+        open.push(true);
+        continue;
+      case '[':
+        in_.advance();
+        c = next_token();
+        if (c == ']') {
+          in_.advance();
+          break;
         }
+        if (c < 0) return fail(eof_in_list);
+        open.push(false);
+        continue;
+      case 't':
+        in_.advance();
+        if (!read_literal("rue")) return false;
+        break;
+      case 'f':
+        in_.advance();
+        if (!read_literal("alse")) return false;
+        break;
+      case 'n':
+        in_.advance();
+        if (!read_literal("ull")) return false;
+        break;
+      default:
+        if (c != '-' && !is_digit(c)) {
+          in_.advance();
+          return fail("expected value");
+        }
+        if (!read_number(nullptr)) return false;
     }
+    // A value ended: close what it ends, or move on to the next member
+    // or element.
+    for (;;) {
+      if (open.empty()) return true;
+      c = next_token();
+      if (open.top_is_object()) {
+        if (c == '}') {
+          in_.advance();
+          open.pop();
+          continue;
+        }
+        if (c < 0) return fail(eof_in_object);
+        in_.advance();
+        if (c != ',') return fail("expected `,` or `}`");
+        c = next_token();
+        if (c == '}') {
+          in_.advance();
+          return fail("trailing comma");
+        }
+        if (!read_member_key(c)) return false;
+        break;
+      }
+      if (c == ']') {
+        in_.advance();
+        open.pop();
+        continue;
+      }
+      if (c < 0) return fail(eof_in_list);
+      in_.advance();
+      if (c != ',') return fail("expected `,` or `]`");
+      c = next_token();
+      if (c == ']') {
+        in_.advance();
+        return fail("trailing comma");
+      }
+      break;  // the next element; EOF there is reported as a missing value
+    }
+  }
 }
 
 bool Scanner::describe_value(std::string& kind) {
-    int c = next_token();
-    switch (c) {
-        case -1:
-            return fail(eof_in_value);
-        case 'n':
-            in_.advance();
-            kind = null_kind;
-            return read_literal("ull");
-        case 't':
-            in_.advance();
-            kind = boolean_kind(true);
-            return read_literal("rue");
-        case 'f':
-            in_.advance();
-            kind = boolean_kind(false);
-            return read_literal("alse");
-        case '[':
-            in_.advance();
-            kind = sequence_kind;
-            return true;
-        case '{':
-            in_.advance();
-            kind = map_kind;
-            return true;
-        case '"': {
-            in_.advance();
-            CappedText text(quoted_cap);
-            if (!read_string(text)) return false;
-            kind = string_kind(quote_for_message(text));
-            return true;
-        }
-        default: {
-            if (c != '-' && !is_digit(c)) {
-                in_.advance();
-                return fail("expected value");
-            }
-            NumberText number;
-            if (!read_number(&number)) return false;
-            std::optional<std::string> described = describe_number(number);
-            if (!described) return fail("number out of range");
-            kind = std::move(*described);
-            return true;
-        }
+  int c = next_token();
+  switch (c) {
+    case -1: return fail(eof_in_value);
+    case 'n':
+      in_.advance();
+      kind = null_kind;
+      return read_literal("ull");
+    case 't':
+      in_.advance();
+      kind = boolean_kind(true);
+      return read_literal("rue");
+    case 'f':
+      in_.advance();
+      kind = boolean_kind(false);
+      return read_literal("alse");
+    case '[':
+      in_.advance();
+      kind = sequence_kind;
+      return true;
+    case '{':
+      in_.advance();
+      kind = map_kind;
+      return true;
+    case '"': {
+      in_.advance();
+      CappedText text(quoted_cap);
+      if (!read_string(text)) return false;
+      kind = string_kind(quote_for_message(text));
+      return true;
     }
+    default: {
+      if (c != '-' && !is_digit(c)) {
+        in_.advance();
+        return fail("expected value");
+      }
+      NumberText number;
+      if (!read_number(&number)) return false;
+      std::optional<std::string> described = describe_number(number);
+      if (!described) return fail("number out of range");
+      kind = std::move(*described);
+      return true;
+    }
+  }
 }
 
 }  // namespace vellmark::json

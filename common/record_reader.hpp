@@ -10,21 +10,21 @@ namespace vellmark {
 // The names appear in error messages ("missing field `url`",
 // "expected struct AppConfig").
 struct RecordShape {
-    std::string record_name;
-    std::string first_field;
-    std::string second_field;
+  std::string record_name;
+  std::string first_field;
+  std::string second_field;
 };
 
 struct TwoStrings {
-    std::string first;
-    std::string second;
+  std::string first;
+  std::string second;
 };
 
 // Either the two texts or the error's description.
 struct RecordResult {
-    std::optional<TwoStrings> value;
-    std::string error;
-    explicit operator bool() const { return value.has_value(); }
+  std::optional<TwoStrings> value;
+  std::string error;
+  explicit operator bool() const { return value.has_value(); }
 };
 
 // Reads one record: an object holding both fields (in any order, other

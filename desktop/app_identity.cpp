@@ -310,8 +310,7 @@ std::string dbus_app_id(std::string_view app_id) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = app_id.find('.', start);
-    const std::string_view element =
-        app_id.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    const std::string_view element = app_id.substr(start, dot == std::string_view::npos ? dot : dot - start);
     if (elements++ > 0) id += '.';
     if (element.empty()) id += '_';
     for (std::size_t i = 0; i < element.size(); ++i) {

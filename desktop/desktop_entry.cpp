@@ -104,9 +104,8 @@ std::string exec_value(std::string_view program) {
 
 std::optional<std::string> render_desktop_entry(const LauncherEntry& entry) {
   const std::string program = entry.exec.string();
-  for (std::string_view text :
-       {std::string_view(entry.name), std::string_view(program), std::string_view(entry.icon),
-        std::string_view(entry.wm_class), std::string_view(entry.comment)}) {
+  for (std::string_view text : {std::string_view(entry.name), std::string_view(program), std::string_view(entry.icon),
+                                std::string_view(entry.wm_class), std::string_view(entry.comment)}) {
     if (!is_writable(text)) return std::nullopt;
   }
 
@@ -127,8 +126,6 @@ std::optional<std::string> render_desktop_entry(const LauncherEntry& entry) {
   return out;
 }
 
-std::string launcher_file_name(std::string_view dbus_id) {
-  return std::string(dbus_id) + ".desktop";
-}
+std::string launcher_file_name(std::string_view dbus_id) { return std::string(dbus_id) + ".desktop"; }
 
 }  // namespace vellmark::desktop

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 std::string errno_text(int error) { return std::generic_category().message(error); }
 
 class CFile {
-public:
+ public:
   explicit CFile(std::FILE* file) : file_(file) {}
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
@@ -29,7 +29,7 @@ public:
     return std::fclose(file) == 0;
   }
 
-private:
+ private:
   std::FILE* file_;
 };
 
@@ -38,8 +38,7 @@ private:
 // of the way of programs that watch the folder for "*.desktop" or "*.png".
 fs::path temporary_name(const fs::path& folder, unsigned attempt) {
   const int marker = 0;  // its address differs between processes
-  std::uint64_t value =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t value = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   value ^= reinterpret_cast<std::uintptr_t>(&marker) * 0x9e3779b97f4a7c15ull;
   value ^= static_cast<std::uint64_t>(attempt) << 56;
   static constexpr char hex[] = "0123456789abcdef";
@@ -86,8 +85,7 @@ std::optional<std::string> replace_file(const fs::path& path, std::string_view b
   CFile file(opened);
 
   std::string failure;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-      std::fflush(file.get()) != 0) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
     failure = "cannot write " + path.string() + ": " + errno_text(errno);
   }
   if (!file.close() && failure.empty()) {
@@ -97,8 +95,7 @@ std::optional<std::string> replace_file(const fs::path& path, std::string_view b
     // Set outright: the process umask would otherwise decide, and the desktop
     // needs to read the file whatever it was.
     fs::permissions(temporary,
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                        fs::perms::others_read,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace, error);
     if (error) failure = "cannot set the mode of " + path.string() + ": " + error.message();
   }

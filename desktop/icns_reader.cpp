@@ -30,8 +30,8 @@ std::optional<std::vector<IcnsElement>> read_icns(std::string_view bytes) {
     // Compared with what is left rather than added to `at`, so no sum can
     // wrap around.
     if (length < header_size || length > left) return std::nullopt;
-    elements.push_back({std::string(bytes.substr(at, 4)),
-                        std::string(bytes.substr(at + header_size, length - header_size))});
+    elements.push_back(
+        {std::string(bytes.substr(at, 4)), std::string(bytes.substr(at + header_size, length - header_size))});
     at += length;
   }
   return elements;

@@ -27,12 +27,12 @@ struct PlannedEntry {
   std::optional<std::string> text;
 };
 
-PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, std::string_view name,
-                        std::string_view url) {
+PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
   const std::string dbus_id = dbus_app_id(bundle_app_id(bundle));
   LauncherPaths paths = launcher_paths(dirs, dbus_id);
-  const LauncherEntry entry{std::string(name), bundle / layout::contents_folder / layout::macos_folder / layout::runtime_file,
-                            dbus_id, dbus_id, std::string(url)};
+  const LauncherEntry entry{std::string(name),
+                            bundle / layout::contents_folder / layout::macos_folder / layout::runtime_file, dbus_id,
+                            dbus_id, std::string(url)};
   return {std::move(paths.entry), std::move(paths.icons), render_desktop_entry(entry)};
 }
 
@@ -49,8 +49,8 @@ LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id) {
   return paths;
 }
 
-std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& bundle,
-                                           std::string_view name, std::string_view url) {
+std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& bundle, std::string_view name,
+                                           std::string_view url) {
   // The launcher is started from anywhere: a relative path would name
   // whatever sits there relative to the desktop's own working folder.
   if (!bundle.is_absolute()) return "the bundle path " + bundle.string() + " is not absolute";
@@ -79,8 +79,7 @@ std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& 
   return replace_file(planned.path, *planned.text);
 }
 
-bool launcher_is_current(const XdgDirs& dirs, const fs::path& bundle, std::string_view name,
-                         std::string_view url) {
+bool launcher_is_current(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
   const PlannedEntry planned = plan_entry(dirs, bundle, name, url);
   if (!planned.text) return false;
   // A longer file cannot be equal: reading stops one byte past the length.

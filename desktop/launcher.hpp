@@ -32,7 +32,7 @@ std::optional<std::string> register_bundle(const XdgDirs& dirs, const std::files
 // now; false after the bundle moved or its name, address or id changed.
 // Reads Info.plist and the launcher file, nothing else: cheap enough for
 // every start.
-bool launcher_is_current(const XdgDirs& dirs, const std::filesystem::path& bundle,
-                         std::string_view name, std::string_view url);
+bool launcher_is_current(const XdgDirs& dirs, const std::filesystem::path& bundle, std::string_view name,
+                         std::string_view url);
 
 }  // namespace vellmark::desktop

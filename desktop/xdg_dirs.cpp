@@ -20,8 +20,7 @@ std::optional<fs::path> absolute_or_nothing(const char* value) {
 
 }  // namespace
 
-std::optional<XdgDirs> xdg_dirs(const char* home, const char* data_home_env,
-                                const char* cache_home_env) {
+std::optional<XdgDirs> xdg_dirs(const char* home, const char* data_home_env, const char* cache_home_env) {
   const std::optional<fs::path> home_path = absolute_or_nothing(home);
   auto folder = [&](const char* env, const char* under_home) -> std::optional<fs::path> {
     if (auto path = absolute_or_nothing(env)) return path;
@@ -40,8 +39,7 @@ std::optional<XdgDirs> xdg_dirs_from_environment() {
 
 SiteDataFolders site_data_folders(const XdgDirs& dirs, std::string_view app_id) {
   const std::string name = data_folder_name(app_id);
-  return {dirs.data_home / "vellmark" / "apps" / name,
-          dirs.cache_home / "vellmark" / "apps" / name};
+  return {dirs.data_home / "vellmark" / "apps" / name, dirs.cache_home / "vellmark" / "apps" / name};
 }
 
 }  // namespace vellmark::desktop

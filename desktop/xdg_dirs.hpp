@@ -16,8 +16,7 @@ struct XdgDirs {
 // folder is $HOME/.local/share or $HOME/.cache. Nothing when a folder needs
 // $HOME and it is unset, empty or relative. Null pointers stand for unset
 // variables.
-std::optional<XdgDirs> xdg_dirs(const char* home, const char* data_home_env,
-                                const char* cache_home_env);
+std::optional<XdgDirs> xdg_dirs(const char* home, const char* data_home_env, const char* cache_home_env);
 
 // The same from HOME, XDG_DATA_HOME and XDG_CACHE_HOME of this process.
 std::optional<XdgDirs> xdg_dirs_from_environment();

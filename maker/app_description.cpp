@@ -10,10 +10,9 @@ namespace vellmark::maker {
 
 std::string content_security_policy() {
   return std::string("default-src * 'unsafe-inline' 'unsafe-eval'; ") +
-         "script-src * 'unsafe-inline' 'unsafe-eval'; " +  //
-         "connect-src * 'unsafe-inline'; " +               //
-         "img-src * " + shell::local_file_scheme + ": " + shell::local_file_origin + "; " +
-         "frame-src *; " +  //
+         "script-src * 'unsafe-inline' 'unsafe-eval'; " +                                                      //
+         "connect-src * 'unsafe-inline'; " +                                                                   //
+         "img-src * " + shell::local_file_scheme + ": " + shell::local_file_origin + "; " + "frame-src *; " +  //
          "style-src * 'unsafe-inline'";
 }
 
@@ -22,7 +21,8 @@ std::vector<std::string> window_icons(const std::optional<std::filesystem::path>
   if (!resources) return pngs;
   for (int side : {16, 32, 48, 64, 128, 256}) {
     const std::string size = std::to_string(side) + "x" + std::to_string(side);
-    auto png = builder::read_whole_file(*resources / "icons/hicolor" / size / "apps" / (std::string(build::app_id) + ".png"));
+    auto png =
+        builder::read_whole_file(*resources / "icons/hicolor" / size / "apps" / (std::string(build::app_id) + ".png"));
     if (png) pngs.push_back(std::move(*png));
   }
   return pngs;

@@ -20,8 +20,10 @@ std::string describe_json_type(const nlohmann::json& value) {
 namespace {
 
 void answer_with(const shell::CommandReply& reply, Answer answer) {
-  if (answer) reply.resolve(std::move(*answer));
-  else reply.reject(answer.error());
+  if (answer)
+    reply.resolve(std::move(*answer));
+  else
+    reply.reject(answer.error());
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ enum class Lane {
 struct Command {
   std::vector<std::string> keys;  // string arguments, in the order they are read
   // Runs on the main thread with the calling window.
-  std::function<Answer(shell::Window& caller, const Args& args)> on_main;
+  std::function<Answer(shell::Window& caller, const Args& args)> on_main = {};
   // Or runs in the background and never touches a window, so the windows
   // keep responding meanwhile.
-  std::function<Answer(const Args& args)> in_background;
+  std::function<Answer(const Args& args)> in_background = {};
   Lane lane = Lane::own_thread;
 };
 

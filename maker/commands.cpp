@@ -4,18 +4,20 @@
 
 #include "app_creation.hpp"
 #include "maker/updates/link_commands.hpp"
+#include "maker/updates/update_check.hpp"
 #include "preview.hpp"
 #include "shell/process_paths.hpp"
-#include "maker/updates/update_check.hpp"
 
 namespace vellmark::maker {
 
 CommandTable maker_commands(const shell::LinkOpener& opener) {
   CommandTable table;
-  table["create_app"] = {{"name", "url", "icon"}, nullptr, [](const Args& args) -> Answer {
-                           auto created = create_and_register(real_build_environment(shell::resource_folder()),
-                                                              {args[0], args[1], args[2]},
-                                                              desktop::xdg_dirs_from_environment());
+  table["create_app"] = {{"name", "url", "icon"},
+                         nullptr,
+                         [](const Args& args) -> Answer {
+                           auto created =
+                               create_and_register(real_build_environment(shell::resource_folder()),
+                                                   {args[0], args[1], args[2]}, desktop::xdg_dirs_from_environment());
                            if (created && created->registration_failure) {
                              std::cerr << *created->registration_failure << std::endl;
                            }

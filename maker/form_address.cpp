@@ -46,8 +46,7 @@ std::optional<std::string> unicode_lower(std::string_view text) {
   std::string narrow(static_cast<std::size_t>(lower_length) * 3, '\0');
   int32_t narrow_length = 0;
   status = U_ZERO_ERROR;
-  u_strToUTF8(narrow.data(), static_cast<int32_t>(narrow.size()), &narrow_length, lower.data(), lower_length,
-              &status);
+  u_strToUTF8(narrow.data(), static_cast<int32_t>(narrow.size()), &narrow_length, lower.data(), lower_length, &status);
   if (U_FAILURE(status)) return std::nullopt;
   narrow.resize(narrow_length);
   return narrow;

@@ -11,8 +11,8 @@
 #include "command_table.hpp"
 #include "commands.hpp"
 #include "maker/updates/link_rule.hpp"
-#include "preview.hpp"
 #include "maker/updates/semver.hpp"
+#include "preview.hpp"
 
 shell::AssetStore maker_page_assets();
 
@@ -41,8 +41,8 @@ int main() {
   };
   shell::Handlers handlers;
   handlers.on_window_event = maker::on_window_event;
-  handlers.on_command = [&commands, &launch](shell::Window& caller, const std::string& name,
-                                             const nlohmann::json& args, shell::CommandReply reply) {
+  handlers.on_command = [&commands, &launch](shell::Window& caller, const std::string& name, const nlohmann::json& args,
+                                             shell::CommandReply reply) {
     maker::dispatch(commands, caller, name, args, std::move(reply), launch);
   };
   auto status = shell::run(maker::app_description(maker_page_assets()), std::move(handlers));

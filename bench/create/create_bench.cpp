@@ -10,8 +10,8 @@
 // machine falls on both alike; processor time is recorded beside wall time.
 // A separate pass times our two tools one call at a time, the builder's
 // other four stages together, and one resize of a 16x16 source by each tool
-// (its start-up cost), to show where the time goes. With keep-folder, one more bundle is built into keep-folder/Downloads
-// and left there for size measurements.
+// (its start-up cost), to show where the time goes. With keep-folder, one more bundle is built into
+// keep-folder/Downloads and left there for size measurements.
 //
 // Results go to standard output as key=value lines; the children's standard
 // output is discarded (png2icns chatters), their errors stay visible.
@@ -50,16 +50,14 @@ struct Row {
 
 // The icon set the builder writes, in its order.
 constexpr Row rows[] = {
-    {1024, "icon_512x512@2x.png"}, {512, "icon_512x512.png"},   {512, "icon_256x256@2x.png"},
-    {256, "icon_256x256.png"},     {256, "icon_128x128@2x.png"}, {128, "icon_128x128.png"},
-    {64, "icon_32x32@2x.png"},     {32, "icon_32x32.png"},       {32, "icon_16x16@2x.png"},
-    {16, "icon_16x16.png"},
+    {1024, "icon_512x512@2x.png"}, {512, "icon_512x512.png"}, {512, "icon_256x256@2x.png"}, {256, "icon_256x256.png"},
+    {256, "icon_128x128@2x.png"},  {128, "icon_128x128.png"}, {64, "icon_32x32@2x.png"},    {32, "icon_32x32.png"},
+    {32, "icon_16x16@2x.png"},     {16, "icon_16x16.png"},
 };
 
 // png2icns takes one picture per icon type and has no type for 64 pixels.
-constexpr const char* png2icns_inputs[] = {"icon_512x512@2x.png", "icon_512x512.png",
-                                           "icon_256x256.png",    "icon_128x128.png",
-                                           "icon_32x32.png",      "icon_16x16.png"};
+constexpr const char* png2icns_inputs[] = {"icon_512x512@2x.png", "icon_512x512.png", "icon_256x256.png",
+                                           "icon_128x128.png",    "icon_32x32.png",   "icon_16x16.png"};
 
 constexpr const char* convert_path = "/usr/bin/convert";  // not the stand-in on PATH
 constexpr const char* png2icns_path = "/usr/bin/png2icns";
@@ -113,9 +111,7 @@ double median(std::vector<double> samples) {
   return n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
-void report(const std::string& key, double value) {
-  std::fprintf(results, "%s=%.3f\n", key.c_str(), value);
-}
+void report(const std::string& key, double value) { std::fprintf(results, "%s=%.3f\n", key.c_str(), value); }
 
 void report_samples(const std::string& key, const std::vector<double>& samples) {
   std::ostringstream line;
@@ -137,10 +133,8 @@ struct Bench {
 
   void pipeline(const fs::path& folder) const {
     for (const Row& row : rows) {
-      const std::string geometry =
-          std::to_string(row.pixels) + "x" + std::to_string(row.pixels) + "!";
-      if (!run_and_wait(convert_path, {source.string(), "-resize", geometry,
-                                       (folder / row.file_name).string()}))
+      const std::string geometry = std::to_string(row.pixels) + "x" + std::to_string(row.pixels) + "!";
+      if (!run_and_wait(convert_path, {source.string(), "-resize", geometry, (folder / row.file_name).string()}))
         fail(std::string("convert failed for ") + row.file_name);
     }
     std::vector<std::string> arguments{(folder / "icon.icns").string()};
@@ -173,13 +167,12 @@ int main(int argc, char** argv) {
   const fs::path resources = build_dir / "Vellmark.app" / "Contents" / "Resources";
   bench.environment.resource_folder = resources;
   bench.environment.sips = vellmark::builder::resolve_tool(resources, vellmark::build::sips_path);
-  bench.environment.iconutil =
-      vellmark::builder::resolve_tool(resources, vellmark::build::iconutil_path);
+  bench.environment.iconutil = vellmark::builder::resolve_tool(resources, vellmark::build::iconutil_path);
   bench.environment.address_placeholder = vellmark::build::website_url;
   bench.source = resources / vellmark::builder::default_icon_resource;
-  for (const fs::path& needed : {bench.environment.sips, bench.environment.iconutil, bench.source,
-                                 resources / vellmark::builder::runtime_resource,
-                                 fs::path(convert_path), fs::path(png2icns_path)})
+  for (const fs::path& needed :
+       {bench.environment.sips, bench.environment.iconutil, bench.source,
+        resources / vellmark::builder::runtime_resource, fs::path(convert_path), fs::path(png2icns_path)})
     if (!fs::exists(needed)) fail("missing " + needed.string());
 
   const auto timed_ours = [&] {
@@ -221,8 +214,7 @@ int main(int argc, char** argv) {
   // to work on (process start and library set-up), for both tools.
   const fs::path work = fresh_folder("create_bench_icons.");
   const fs::path tiny = work / "tiny.png";
-  if (!run_and_wait(bench.environment.sips,
-                    {"-z", "16", "16", bench.source.string(), "--out", tiny.string()}))
+  if (!run_and_wait(bench.environment.sips, {"-z", "16", "16", bench.source.string(), "--out", tiny.string()}))
     fail("sips failed");
   std::vector<std::vector<double>> per_row(std::size(rows));
   std::vector<double> packing, sips_start, convert_start, other_stages;
@@ -245,18 +237,16 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
       const std::string pixels = std::to_string(rows[i].pixels);
       per_row[i].push_back(time_ms([&] {
-        if (!run_and_wait(bench.environment.sips, {"-z", pixels, pixels, bench.source.string(),
-                                                   "--out", (scratch / rows[i].file_name).string()}))
+        if (!run_and_wait(bench.environment.sips, {"-z", pixels, pixels, bench.source.string(), "--out",
+                                                   (scratch / rows[i].file_name).string()}))
           fail("sips failed");
       }));
     }
     packing.push_back(time_ms([&] {
-      if (!run_and_wait(bench.environment.iconutil, {"-c", "icns", scratch.string()}))
-        fail("iconutil failed");
+      if (!run_and_wait(bench.environment.iconutil, {"-c", "icns", scratch.string()})) fail("iconutil failed");
     }));
     sips_start.push_back(time_ms([&] {
-      if (!run_and_wait(bench.environment.sips,
-                        {"-z", "16", "16", tiny.string(), "--out", (work / "t1.png").string()}))
+      if (!run_and_wait(bench.environment.sips, {"-z", "16", "16", tiny.string(), "--out", (work / "t1.png").string()}))
         fail("sips failed");
     }));
     convert_start.push_back(time_ms([&] {

@@ -10,21 +10,21 @@
 #include "tools/iconutil/icns_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto elements = vellmark::desktop::read_icns(bytes);
-    if (!elements) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto elements = vellmark::desktop::read_icns(bytes);
+  if (!elements) return 0;
 
-    std::vector<vellmark::tools::IcnsElement> again;
-    for (const auto& element : *elements) {
-        if (element.type.size() != 4) std::abort();
-        again.push_back({element.type, element.data});
-    }
-    const vellmark::tools::IcnsFile written = vellmark::tools::write_icns(again);
-    if (!written.bytes || *written.bytes != bytes) std::abort();
+  std::vector<vellmark::tools::IcnsElement> again;
+  for (const auto& element : *elements) {
+    if (element.type.size() != 4) std::abort();
+    again.push_back({element.type, element.data});
+  }
+  const vellmark::tools::IcnsFile written = vellmark::tools::write_icns(again);
+  if (!written.bytes || *written.bytes != bytes) std::abort();
 
-    for (const auto& [side, png] : vellmark::desktop::square_pngs(*elements)) {
-        const auto png_side = vellmark::desktop::png_size(png);
-        if (!png_side || png_side->first != side || png_side->second != side) std::abort();
-    }
-    return 0;
+  for (const auto& [side, png] : vellmark::desktop::square_pngs(*elements)) {
+    const auto png_side = vellmark::desktop::png_size(png);
+    if (!png_side || png_side->first != side || png_side->second != side) std::abort();
+  }
+  return 0;
 }

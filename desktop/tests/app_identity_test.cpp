@@ -38,16 +38,13 @@ TEST(PlistString, FindsTheStringAfterTheKey) {
              "  <key>CFBundleIdentifier</key>\n  <string>com.vellmark.My Site</string>"),
        "com.vellmark.My Site"},
       {"no space between", plist("<key>CFBundleIdentifier</key><string>a.b</string>"), "a.b"},
-      {"named references",
-       plist("<key>CFBundleIdentifier</key><string>&amp;&lt;&gt;&quot;&apos;</string>"), "&<>\"'"},
-      {"numeric references",
-       plist("<key>CFBundleIdentifier</key><string>&#233;&#xE9;&#x1f600;&#65;</string>"),
+      {"named references", plist("<key>CFBundleIdentifier</key><string>&amp;&lt;&gt;&quot;&apos;</string>"), "&<>\"'"},
+      {"numeric references", plist("<key>CFBundleIdentifier</key><string>&#233;&#xE9;&#x1f600;&#65;</string>"),
        "\xc3\xa9\xc3\xa9\xf0\x9f\x98\x80"
        "A"},
       {"reference in the key", plist("<key>CFBundle&#73;dentifier</key><string>x</string>"), "x"},
       {"CDATA", plist("<key>CFBundleIdentifier</key><string>a<![CDATA[<&>]]>b</string>"), "a<&>b"},
-      {"line ends read as line feeds",
-       plist("<key>CFBundleIdentifier</key><string>a\r\nb\rc</string>"), "a\nb\nc"},
+      {"line ends read as line feeds", plist("<key>CFBundleIdentifier</key><string>a\r\nb\rc</string>"), "a\nb\nc"},
       {"empty element", plist("<key>CFBundleIdentifier</key><string/>"), ""},
       {"empty text", plist("<key>CFBundleIdentifier</key><string></string>"), ""},
       {"comment between", plist("<key>CFBundleIdentifier</key><!-- x --><string>a</string>"), "a"},
@@ -72,26 +69,17 @@ TEST(PlistString, FindsTheStringAfterTheKey) {
       {"longer key only", plist("<key>CFBundleIdentifierX</key><string>x</string>"), std::nullopt},
       {"not a string", plist("<key>CFBundleIdentifier</key><integer>3</integer>"), std::nullopt},
       {"boolean", plist("<key>CFBundleIdentifier</key><true/>"), std::nullopt},
-      {"text before the value", plist("<key>CFBundleIdentifier</key>x<string>a</string>"),
-       std::nullopt},
-      {"unknown reference", plist("<key>CFBundleIdentifier</key><string>&nbsp;</string>"),
-       std::nullopt},
-      {"reference to NUL", plist("<key>CFBundleIdentifier</key><string>&#0;</string>"),
-       std::nullopt},
-      {"reference past Unicode", plist("<key>CFBundleIdentifier</key><string>&#x110000;</string>"),
-       std::nullopt},
-      {"reference to a surrogate", plist("<key>CFBundleIdentifier</key><string>&#xD800;</string>"),
-       std::nullopt},
-      {"huge reference",
-       plist("<key>CFBundleIdentifier</key><string>&#99999999999999999999;</string>"),
-       std::nullopt},
+      {"text before the value", plist("<key>CFBundleIdentifier</key>x<string>a</string>"), std::nullopt},
+      {"unknown reference", plist("<key>CFBundleIdentifier</key><string>&nbsp;</string>"), std::nullopt},
+      {"reference to NUL", plist("<key>CFBundleIdentifier</key><string>&#0;</string>"), std::nullopt},
+      {"reference past Unicode", plist("<key>CFBundleIdentifier</key><string>&#x110000;</string>"), std::nullopt},
+      {"reference to a surrogate", plist("<key>CFBundleIdentifier</key><string>&#xD800;</string>"), std::nullopt},
+      {"huge reference", plist("<key>CFBundleIdentifier</key><string>&#99999999999999999999;</string>"), std::nullopt},
       {"unclosed reference", "<dict><key>CFBundleIdentifier</key><string>&amp", std::nullopt},
       {"unclosed string", "<dict><key>CFBundleIdentifier</key><string>abc", std::nullopt},
-      {"element inside", plist("<key>CFBundleIdentifier</key><string>a<b/>c</string>"),
-       std::nullopt},
+      {"element inside", plist("<key>CFBundleIdentifier</key><string>a<b/>c</string>"), std::nullopt},
       {"wrong end tag", plist("<key>CFBundleIdentifier</key><string>a</key>"), std::nullopt},
-      {"unclosed comment", "<dict><!-- <key>CFBundleIdentifier</key><string>a</string>",
-       std::nullopt},
+      {"unclosed comment", "<dict><!-- <key>CFBundleIdentifier</key><string>a</string>", std::nullopt},
       {"nothing", "", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -100,7 +88,7 @@ TEST(PlistString, FindsTheStringAfterTheKey) {
 }
 
 class BundleAppId : public ::testing::Test {
-protected:
+ protected:
   // A bundle folder with the given Info.plist text, or none.
   fs::path bundle(const std::string& folder, std::optional<std::string> info) {
     const fs::path path = scratch_.path() / folder;
@@ -119,8 +107,7 @@ TEST_F(BundleAppId, TakesTheIdentifierOrFallsBackToTheFolderName) {
     std::optional<std::string> info;
     std::string id;
   } cases[] = {
-      {"identifier", "a.app",
-       plist("<key>CFBundleIdentifier</key><string>com.vellmark.R&amp;D Site</string>"),
+      {"identifier", "a.app", plist("<key>CFBundleIdentifier</key><string>com.vellmark.R&amp;D Site</string>"),
        "com.vellmark.R&D Site"},
       {"no Info.plist", "My Site.app", std::nullopt, "My Site"},
       {"no identifier", "b.app", plist("<key>CFBundleName</key><string>x</string>"), "b"},
@@ -141,10 +128,10 @@ TEST_F(BundleAppId, FallsBackWhenInfoPlistIsAFolderOrThePathEndsInASlash) {
 }
 
 // Names that must stay apart although they look alike after encoding.
-const std::vector<std::string> look_alikes = {
-    "",    "_",  "%",   "%empty", "%25empty", ".",   "..",   "...",      "%2E",    "/",     "%2F",
-    " ",   "20", "_20", "1",      "_31",      "a.b", "a/b",  "a_2Fb",    "a..b",   "a._.b", "a.",
-    "a._", ".a", "_.a", "a b",    "a_20b",    "\t",  "\x7f", "\xc3\xa9", "_C3_A9", "%09"};
+const std::vector<std::string> look_alikes = {"",    "_",   "%",     "%empty", "%25empty", ".",        "..",     "...",
+                                              "%2E", "/",   "%2F",   " ",      "20",       "_20",      "1",      "_31",
+                                              "a.b", "a/b", "a_2Fb", "a..b",   "a._.b",    "a.",       "a._",    ".a",
+                                              "_.a", "a b", "a_20b", "\t",     "\x7f",     "\xc3\xa9", "_C3_A9", "%09"};
 
 TEST(DataFolderName, EscapesWhatCannotBeInOneFolderName) {
   const struct {

@@ -63,8 +63,7 @@ std::vector<std::string> exec_argv(const std::string& exec) {
 
 TEST(DesktopEntry, WritesTheWholeFile) {
   const auto text = render_desktop_entry({"My Site", "/opt/My Site.app/Contents/MacOS/VellmarkApp",
-                                          "com.vellmark.My_20Site", "com.vellmark.My_20Site",
-                                          "https://example.com/"});
+                                          "com.vellmark.My_20Site", "com.vellmark.My_20Site", "https://example.com/"});
   ASSERT_TRUE(text);
   EXPECT_EQ(*text,
             "[Desktop Entry]\n"
@@ -107,10 +106,9 @@ TEST(DesktopEntry, ExecIsOneQuotedArgumentWhateverThePathHolds) {
     EXPECT_EQ(line_value(*text, "TryExec"), c.try_exec) << c.path;
     // And read back as GLib reads a key file.
     const GKeyFilePtr file = load_key_file(*text);
-    const std::vector<std::string> argv =
-        c.path.find('%') == std::string::npos
-            ? std::vector<std::string>{c.path}
-            : std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\"", c.path};
+    const std::vector<std::string> argv = c.path.find('%') == std::string::npos
+                                              ? std::vector<std::string>{c.path}
+                                              : std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\"", c.path};
     EXPECT_EQ(exec_argv(key_string(file.get(), "Exec")), argv) << c.path;
     EXPECT_EQ(key_string(file.get(), "TryExec"), c.path);
   }
@@ -118,9 +116,8 @@ TEST(DesktopEntry, ExecIsOneQuotedArgumentWhateverThePathHolds) {
 
 TEST(DesktopEntry, TextsReadBackUnchanged) {
   for (const std::string text :
-       {"My Site", " leading", "trailing ", "  both  ", R"(back\slash)", R"(\s\n)", "two\nlines",
-        "tab\there", "cr\rhere", "caf\xc3\xa9 \xf0\x9f\x98\x80", "semi;colon", "#hash",
-        "[Desktop Entry]", "key=value", "%u %f"}) {
+       {"My Site", " leading", "trailing ", "  both  ", R"(back\slash)", R"(\s\n)", "two\nlines", "tab\there",
+        "cr\rhere", "caf\xc3\xa9 \xf0\x9f\x98\x80", "semi;colon", "#hash", "[Desktop Entry]", "key=value", "%u %f"}) {
     const auto rendered = render_desktop_entry({text, "/x", text, text, text});
     ASSERT_TRUE(rendered) << text;
     const GKeyFilePtr file = load_key_file(*rendered);
@@ -173,9 +170,9 @@ TEST(DesktopEntry, GLibLaunchesTheExactProgram) {
   const fs::path marker = scratch.path() / "started";
   ASSERT_EQ(marker.string().find('\''), std::string::npos);
   int run = 0;
-  for (const char* folder : {"a b 'single' \"double\" back\\slash $HOME %u `tick`",
-                             "a b 'single' \"double\" back\\slash $HOME `tick`",
-                             "line\nbreak\ttab #;&|<>*?()~[]= %% \\\\ \\$ \\\""}) {
+  for (const char* folder :
+       {"a b 'single' \"double\" back\\slash $HOME %u `tick`", "a b 'single' \"double\" back\\slash $HOME `tick`",
+        "line\nbreak\ttab #;&|<>*?()~[]= %% \\\\ \\$ \\\""}) {
     SCOPED_TRACE(folder);
     const fs::path dir = scratch.path() / folder;
     fs::create_directories(dir);
@@ -183,8 +180,8 @@ TEST(DesktopEntry, GLibLaunchesTheExactProgram) {
     // test never reads half of it.
     const fs::path program = dir / "Vellmark App %f";
     const std::string done = marker.string() + std::to_string(++run);
-    write_bytes(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + done + ".part' && mv '" + done +
-                             ".part' '" + done + "'\n");
+    write_bytes(program,
+                "#!/bin/sh\nprintf '%s' \"$0\" > '" + done + ".part' && mv '" + done + ".part' '" + done + "'\n");
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
 
@@ -197,8 +194,7 @@ TEST(DesktopEntry, GLibLaunchesTheExactProgram) {
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry.c_str()));
     ASSERT_TRUE(info) << *text;
     GError* error = nullptr;
-    ASSERT_TRUE(g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &error))
-        << GErrorPtr(error)->message;
+    ASSERT_TRUE(g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &error)) << GErrorPtr(error)->message;
     EXPECT_EQ(wait_for_file(done), program.string());
   }
 }
@@ -212,14 +208,12 @@ TEST(DesktopEntry, DesktopFileValidateFindsNothingToSay) {
     LauncherEntry entry;
   } cases[] = {
       {"plain",
-       {"My Site", "/opt/My Site.app/Contents/MacOS/VellmarkApp", "com.vellmark.MySite",
-        "com.vellmark.MySite", "https://example.com/"}},
+       {"My Site", "/opt/My Site.app/Contents/MacOS/VellmarkApp", "com.vellmark.MySite", "com.vellmark.MySite",
+        "https://example.com/"}},
       {"awkward path",
-       {"Site", "/tmp/a 'b' \"c\" \\d $HOME %u `e`\n\t/VellmarkApp", "a.b", "a.b",
-        "https://example.com/?q=%20&x=1"}},
+       {"Site", "/tmp/a 'b' \"c\" \\d $HOME %u `e`\n\t/VellmarkApp", "a.b", "a.b", "https://example.com/?q=%20&x=1"}},
       {"awkward texts",
-       {" R&D \\ \"Site\"\nnext", "/x", "app.vellmark.Site._", "x",
-        "caf\xc3\xa9 \xf0\x9f\x98\x80\ttab"}},
+       {" R&D \\ \"Site\"\nnext", "/x", "app.vellmark.Site._", "x", "caf\xc3\xa9 \xf0\x9f\x98\x80\ttab"}},
       {"no comment, icon or class", {"Bare", "/x", "", "", ""}},
   };
   for (const auto& c : cases) {

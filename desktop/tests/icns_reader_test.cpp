@@ -69,8 +69,7 @@ TEST(IcnsReader, RefusesMalformedFiles) {
       {"element length zero", "icns" + be32(19) + "ic07" + be32(0) + "abc"},
       {"element runs past the end", "icns" + be32(19) + "ic07" + be32(12) + "abc"},
       {"element length at the 32-bit limit", "icns" + be32(19) + "ic07" + be32(0xffffffff) + "abc"},
-      {"half an element header after the last element",
-       "icns" + be32(23) + valid.substr(8) + "ic08"},
+      {"half an element header after the last element", "icns" + be32(23) + valid.substr(8) + "ic08"},
   };
   for (const auto& c : cases) EXPECT_FALSE(read_exact(c.bytes)) << c.name;
 }
@@ -81,8 +80,7 @@ TEST(IcnsReader, EveryCutOfAFileIsRefusedUnlessItEndsOnAnElement) {
   const std::string file = written_icns({{"icp4", "0123456789"}, {"ic11", "abcdef"}});
   const std::size_t first_end = 8 + 8 + 10;
   for (std::size_t cut = 8; cut < file.size(); ++cut) {
-    const std::string bytes =
-        "icns" + be32(static_cast<std::uint32_t>(cut)) + file.substr(8, cut - 8);
+    const std::string bytes = "icns" + be32(static_cast<std::uint32_t>(cut)) + file.substr(8, cut - 8);
     const auto read = read_exact(bytes);
     if (cut == 8 || cut == first_end) {
       ASSERT_TRUE(read) << cut;

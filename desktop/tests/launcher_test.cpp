@@ -27,9 +27,9 @@ constexpr const char* dbus_id = "com.vellmark.R_26D_20Site";
 // Our writer's ten elements; a trailing tag on each tells apart the pairs
 // that share a pixel size.
 std::vector<tools::IcnsElement> standard_elements() {
-  const std::pair<const char*, std::uint32_t> slots[] = {
-      {"icp4", 16},  {"ic11", 32},  {"icp5", 32},  {"ic12", 64},  {"ic07", 128},
-      {"ic13", 256}, {"ic08", 256}, {"ic14", 512}, {"ic09", 512}, {"ic10", 1024}};
+  const std::pair<const char*, std::uint32_t> slots[] = {{"icp4", 16},  {"ic11", 32},  {"icp5", 32},  {"ic12", 64},
+                                                         {"ic07", 128}, {"ic13", 256}, {"ic08", 256}, {"ic14", 512},
+                                                         {"ic09", 512}, {"ic10", 1024}};
   std::vector<tools::IcnsElement> elements;
   for (const auto& [type, side] : slots) {
     elements.push_back({type, rgba_png(side, side) + type});
@@ -49,7 +49,7 @@ std::string element_data(const std::vector<tools::IcnsElement>& elements, std::s
 }
 
 class Launcher : public ::testing::Test {
-protected:
+ protected:
   Launcher() : dirs_{scratch_.path() / "home" / "share", scratch_.path() / "home" / "cache"} {}
 
   // A bundle as our builder lays it out; `icns` is written when given.
@@ -79,10 +79,9 @@ TEST_F(Launcher, PathsFollowTheDesktopAndIconThemeLayout) {
   const LauncherPaths p = paths();
   const fs::path share = dirs_.data_home;
   EXPECT_EQ(p.entry, share / "applications" / "com.vellmark.R_26D_20Site.desktop");
-  EXPECT_EQ(p.icons, (std::vector<fs::path>{
-                         share / "icons/hicolor/128x128/apps/com.vellmark.R_26D_20Site.png",
-                         share / "icons/hicolor/256x256/apps/com.vellmark.R_26D_20Site.png",
-                         share / "icons/hicolor/512x512/apps/com.vellmark.R_26D_20Site.png"}));
+  EXPECT_EQ(p.icons, (std::vector<fs::path>{share / "icons/hicolor/128x128/apps/com.vellmark.R_26D_20Site.png",
+                                            share / "icons/hicolor/256x256/apps/com.vellmark.R_26D_20Site.png",
+                                            share / "icons/hicolor/512x512/apps/com.vellmark.R_26D_20Site.png"}));
   ASSERT_EQ(dbus_app_id(app_id), dbus_id);
 }
 
@@ -97,20 +96,18 @@ TEST_F(Launcher, RegisterWritesTheEntryAndThreeIcons) {
 
   const LauncherPaths p = paths();
   const fs::path program = bundle / "Contents" / "MacOS" / "VellmarkApp";
-  EXPECT_EQ(read_bytes(p.entry),
-            render_desktop_entry({"R&D Site", program, dbus_id, dbus_id, "https://example.com/"}));
+  EXPECT_EQ(read_bytes(p.entry), render_desktop_entry({"R&D Site", program, dbus_id, dbus_id, "https://example.com/"}));
   // The first element of each size wins: the @2x image of the size below.
   EXPECT_EQ(read_bytes(p.icons[0]), element_data(elements, "ic07"));
   EXPECT_EQ(read_bytes(p.icons[1]), element_data(elements, "ic13"));
   EXPECT_EQ(read_bytes(p.icons[2]), element_data(elements, "ic14"));
 
-  const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
-                             fs::perms::group_read | fs::perms::others_read;
+  const fs::perms readable =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
   for (const fs::path& file : {p.entry, p.icons[0], p.icons[1], p.icons[2]}) {
     EXPECT_EQ(fs::status(file).permissions(), readable) << file;
     // Nothing but the final file in its folder: no temporary left over.
-    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
-              1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
         << file.parent_path();
   }
 

@@ -17,12 +17,10 @@ TEST(XdgDirs, UsesAbsoluteVariablesAndOtherwiseHome) {
     const char* cache;
     std::optional<std::pair<fs::path, fs::path>> dirs;
   } cases[] = {
-      {"defaults", "/home/u", nullptr, nullptr,
-       std::pair{"/home/u/.local/share", "/home/u/.cache"}},
+      {"defaults", "/home/u", nullptr, nullptr, std::pair{"/home/u/.local/share", "/home/u/.cache"}},
       {"both set", "/home/u", "/d", "/c", std::pair{"/d", "/c"}},
       {"empty means unset", "/home/u", "", "", std::pair{"/home/u/.local/share", "/home/u/.cache"}},
-      {"relative is ignored", "/home/u", "d", "./c",
-       std::pair{"/home/u/.local/share", "/home/u/.cache"}},
+      {"relative is ignored", "/home/u", "d", "./c", std::pair{"/home/u/.local/share", "/home/u/.cache"}},
       {"one of each", "/home/u", "/d", nullptr, std::pair{"/d", "/home/u/.cache"}},
       {"no home needed", nullptr, "/d", "/c", std::pair{"/d", "/c"}},
       {"no home for the cache", nullptr, "/d", nullptr, std::nullopt},
@@ -41,7 +39,7 @@ TEST(XdgDirs, UsesAbsoluteVariablesAndOtherwiseHome) {
 
 // Sets a variable for one test and puts back what was there.
 class ScopedEnv {
-public:
+ public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value != nullptr) {
@@ -60,7 +58,7 @@ public:
     }
   }
 
-private:
+ private:
   const char* name_;
   std::optional<std::string> old_;
 };

@@ -1,9 +1,9 @@
 #include "bundle_builder.hpp"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <iostream>
 #include <mutex>
-#include <sys/stat.h>
 #include <system_error>
 
 #include "bundle_layout.hpp"
@@ -79,7 +79,8 @@ std::optional<fs::path> build_bundle(const BuildEnvironment& environment, const 
   }
   const auto paths = run_directory_stage(environment.home, request.name);
   const bool built =
-      paths && run_icon_stage(*paths, request.icon, environment.resource_folder, environment.sips, environment.iconutil) &&
+      paths &&
+      run_icon_stage(*paths, request.icon, environment.resource_folder, environment.sips, environment.iconutil) &&
       run_plist_stage(*paths, request.name, environment.resource_folder) &&
       run_config_stage(*paths, request.name, request.url, environment.address_placeholder,
                        environment.resource_folder) &&

@@ -30,8 +30,7 @@ bool run_icon_stage(const BundlePaths& paths, const std::string& icon, const std
   for (const auto& row : icon_sizes) {
     const std::string pixels = std::to_string(row.pixels);
     const fs::path target = scratch / row.file_name;
-    if (!run_and_wait(sips, {"-z", pixels, pixels, source.string(), "--out", target.string()}))
-      return false;
+    if (!run_and_wait(sips, {"-z", pixels, pixels, source.string(), "--out", target.string()})) return false;
   }
   if (!run_and_wait(iconutil, {"-c", "icns", scratch.string()})) return false;
 

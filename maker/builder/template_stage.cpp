@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "bundle_layout.hpp"
+#include "common/json_string.hpp"
 #include "file_io.hpp"
 #include "maker/settings.hpp"
-#include "common/json_string.hpp"
 #include "text_substitution.hpp"
 
 namespace vellmark::builder {
@@ -18,12 +18,12 @@ bool fill_template(const fs::path& template_file, const fs::path& target,
   if (!copy_with_permissions(template_file, target)) return false;
   auto text = read_whole_file(target);
   if (!text || !is_valid_utf8(*text)) return false;
-  for (const auto& replacement : replacements)
-    *text = replace_all(*text, replacement.placeholder, replacement.text);
+  for (const auto& replacement : replacements) *text = replace_all(*text, replacement.placeholder, replacement.text);
   return write_whole_file(target, *text);
 }
 
-bool run_plist_stage(const BundlePaths& paths, const std::string& name, const std::optional<fs::path>& resource_folder) {
+bool run_plist_stage(const BundlePaths& paths, const std::string& name,
+                     const std::optional<fs::path>& resource_folder) {
   const fs::path target = paths.bundle / contents_folder / plist_file;
 
   auto template_file = resolve_resource(resource_folder, plist_resource);

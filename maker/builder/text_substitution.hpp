@@ -9,8 +9,7 @@ namespace vellmark::builder {
 // Replaces every occurrence of `placeholder`, found left to right without
 // overlapping; inserted text is never searched again. An empty placeholder
 // replaces nothing.
-std::string replace_all(std::string_view text, std::string_view placeholder,
-                        std::string_view replacement);
+std::string replace_all(std::string_view text, std::string_view placeholder, std::string_view replacement);
 
 // The text with &, <, >, " and ' written as XML character entities, so it
 // stands as plain text inside an element or an attribute.

@@ -26,14 +26,16 @@ class CommandBridge : public ::testing::Test {
   std::vector<std::string> calls;
   CommandTable table{
       {"create_app",
-       {{"name", "url", "icon"}, nullptr,
+       {{"name", "url", "icon"},
+        nullptr,
         [this](const Args& a) -> Answer {
           calls.push_back("create_app(" + a[0] + "|" + a[1] + "|" + a[2] + ")");
           return json(true);
         },
         Lane::builds}},
       {"check_for_updates",
-       {{}, nullptr,
+       {{},
+        nullptr,
         [this](const Args&) -> Answer {
           calls.push_back("check_for_updates()");
           return json(false);
@@ -78,18 +80,30 @@ TEST_F(CommandBridge, AnswersOrRejectsWithTheBridgeTexts) {
   };
   const std::string app_head = "invalid args `name` for command `create_app`: ";
   const Case cases[] = {
-      {"create_app", {{"name", "My Site"}, {"url", "https://a.test"}, {"icon", "default"}}, true, true,
+      {"create_app",
+       {{"name", "My Site"}, {"url", "https://a.test"}, {"icon", "default"}},
+       true,
+       true,
        "create_app(My Site|https://a.test|default)"},
       // Texts are taken unchanged: no trimming, empty accepted; extra members ignored.
-      {"create_app", {{"name", " x "}, {"url", ""}, {"icon", "Default"}, {"extra", 1}}, true, true,
+      {"create_app",
+       {{"name", " x "}, {"url", ""}, {"icon", "Default"}, {"extra", 1}},
+       true,
+       true,
        "create_app( x ||Default)"},
       {"Create_app", json::object(), false, "command Create_app not found", ""},
       {"download_update", json::object(), false, "command download_update not found", ""},
       // A body's own refusal rejects the call with its text.
-      {"open_preview_window", {{"name", ""}, {"url", "http://ab"}}, false, "Name cannot be empty",
+      {"open_preview_window",
+       {{"name", ""}, {"url", "http://ab"}},
+       false,
+       "Name cannot be empty",
        "open_preview_window(|http://ab)"},
-      {"create_app", {{"name", "a"}, {"url", "b"}}, false,
-       "invalid args `icon` for command `create_app`: command create_app missing required key icon", ""},
+      {"create_app",
+       {{"name", "a"}, {"url", "b"}},
+       false,
+       "invalid args `icon` for command `create_app`: command create_app missing required key icon",
+       ""},
       {"create_app", json(nullptr), false, app_head + "command create_app missing required key name", ""},
       {"create_app", json::array({"a", "b", "c"}), false, app_head + "command create_app missing required key name",
        ""},
@@ -100,8 +114,11 @@ TEST_F(CommandBridge, AnswersOrRejectsWithTheBridgeTexts) {
       {"create_app", {{"name", true}}, false, app_head + "invalid type: boolean `true`, expected a string", ""},
       {"create_app", {{"name", json::array()}}, false, app_head + "invalid type: sequence, expected a string", ""},
       {"create_app", {{"name", json::object()}}, false, app_head + "invalid type: map, expected a string", ""},
-      {"open_web_link", {{"url", nullptr}}, false,
-       "invalid args `url` for command `open_web_link`: invalid type: null, expected a string", ""},
+      {"open_web_link",
+       {{"url", nullptr}},
+       false,
+       "invalid args `url` for command `open_web_link`: invalid type: null, expected a string",
+       ""},
       // A command without arguments ignores whatever it is sent.
       {"check_for_updates", {{"x", 1}}, true, false, "check_for_updates()"},
       {"check_for_updates", json(nullptr), true, false, "check_for_updates()"},
@@ -111,10 +128,12 @@ TEST_F(CommandBridge, AnswersOrRejectsWithTheBridgeTexts) {
     auto answer = call(c.name, c.args);
     SCOPED_TRACE(std::string(c.name) + " " + c.args.dump());
     EXPECT_EQ(answer.resolved, c.resolved);
-    if (c.resolved) EXPECT_EQ(answer.value, c.answer_or_text);
-    else EXPECT_EQ(answer.rejection, c.answer_or_text.get<std::string>());
-    EXPECT_EQ(calls, std::string(c.body_call).empty() ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{c.body_call});
+    if (c.resolved)
+      EXPECT_EQ(answer.value, c.answer_or_text);
+    else
+      EXPECT_EQ(answer.rejection, c.answer_or_text.get<std::string>());
+    EXPECT_EQ(calls,
+              std::string(c.body_call).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.body_call});
   }
 }
 

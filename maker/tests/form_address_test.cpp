@@ -20,7 +20,11 @@ TEST(FormAddress, OnlySchemeAndHostLowerCased) {
       {"fragment right after the host", "http://HOST#FRAG", "http://host#FRAG"},
       {"user info and port kept", "https://User:PW@Host.COM:8080/X", "https://User:PW@host.com:8080/X"},
       {"user info ends at the last @", "http://A@B@HOST/", "http://A@B@host/"},
-      {"colon in the user info", "http://\xC3\x80" "B:80@CD/", "http://\xC3\x80" "B:80@cd/"},
+      {"colon in the user info",
+       "http://\xC3\x80"
+       "B:80@CD/",
+       "http://\xC3\x80"
+       "B:80@cd/"},
       {"anything after the last colon is the port", "http://HOST:ABC/", "http://host:ABC/"},
       {"IPv6 literal", "http://[FE80::1]/X", "http://[fe80::1]/X"},
       {"IPv6 literal with port", "http://[FE80::1]:8080/", "http://[fe80::1]:8080/"},

@@ -7,8 +7,8 @@
 
 namespace {
 
-using vellmark::maker::broken_form_rule;
 using vellmark::maker::address_rule_message;
+using vellmark::maker::broken_form_rule;
 using vellmark::maker::empty_address_message;
 using vellmark::maker::empty_name_message;
 using vellmark::maker::name_rule_message;

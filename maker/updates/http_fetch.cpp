@@ -61,8 +61,7 @@ struct Transfer {
 };
 
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
          });
 }
@@ -144,8 +143,8 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
   set = set && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
   // A body that announces a longer length is refused before it is read.
-  set = set && curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                                static_cast<curl_off_t>(request.body_limit_bytes)) == CURLE_OK;
+  set = set &&
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.body_limit_bytes)) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, open_socket) == CURLE_OK;
   if (!set) return shell::Error{"cannot create the HTTP client"};
 
@@ -174,7 +173,8 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
   while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
       const bool too_long = transfer.body_too_long || message->data.result == CURLE_FILESIZE_EXCEEDED;
-      if (too_long) return shell::Error{"the answer is longer than " + std::to_string(request.body_limit_bytes) + " bytes"};
+      if (too_long)
+        return shell::Error{"the answer is longer than " + std::to_string(request.body_limit_bytes) + " bytes"};
       if (message->data.result != CURLE_OK) return shell::Error{curl_easy_strerror(message->data.result)};
       return std::move(transfer.body);
     }

@@ -10,7 +10,7 @@ namespace vellmark::updates {
 
 struct FetchRequest {
   std::string url;
-  std::string ca_file;  // empty: the system's trusted certificates
+  std::string ca_file;                               // empty: the system's trusted certificates
   std::chrono::milliseconds response_limit{30'000};  // until the final response's headers
   std::chrono::milliseconds body_limit{30'000};      // from then until the body is read
   long max_redirects = 10;

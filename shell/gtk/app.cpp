@@ -47,11 +47,10 @@ Status GtkApp::build() {
   set_default_window_icons(description_.icon_pngs);
   register_schemes();
   // Whatever a page starts downloading is never saved anywhere.
-  g_signal_connect(context_.get(), "download-started",
-                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
-                     webkit_download_cancel(download);
-                   }),
-                   nullptr);
+  g_signal_connect(
+      context_.get(), "download-started",
+      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
+      nullptr);
   if (automation_) enable_automation();
   for (const auto& def : description_.windows) {
     auto created = create_window(def);

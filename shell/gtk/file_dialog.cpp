@@ -30,8 +30,10 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
       g_free(it->data);
     }
     g_slist_free(files);
-    if (pending->multiple) answer = paths;
-    else if (!paths.empty()) answer = paths[0];
+    if (pending->multiple)
+      answer = paths;
+    else if (!paths.empty())
+      answer = paths[0];
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
   GObjectPtr<JSCValue> text(jsc_value_new_string(pending->context.get(), answer.dump().c_str()));

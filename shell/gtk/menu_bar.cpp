@@ -73,9 +73,7 @@ void GtkWin::run_menu_action(MenuAction action) {
     case MenuAction::ShowAll:
       for (auto* each : app_.windows()) gtk_window_present(GTK_WINDOW(each->widget()));
       break;
-    case MenuAction::Quit:
-      app_.quit();
-      break;
+    case MenuAction::Quit: app_.quit(); break;
     case MenuAction::CloseWindow:
       gtk_window_close(window);  // a close request, as from the title bar
       break;
@@ -86,18 +84,21 @@ void GtkWin::run_menu_action(MenuAction action) {
     case MenuAction::Paste: editing(WEBKIT_EDITING_COMMAND_PASTE); break;
     case MenuAction::SelectAll: editing(WEBKIT_EDITING_COMMAND_SELECT_ALL); break;
     case MenuAction::ToggleFullScreen:
-      if (fullscreen_) gtk_window_unfullscreen(window); else gtk_window_fullscreen(window);
+      if (fullscreen_)
+        gtk_window_unfullscreen(window);
+      else
+        gtk_window_fullscreen(window);
       break;
-    case MenuAction::Minimize:
-      gtk_window_iconify(window);
-      break;
+    case MenuAction::Minimize: gtk_window_iconify(window); break;
     case MenuAction::Zoom:
-      if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window); else gtk_window_maximize(window);
+      if (gtk_window_is_maximized(window))
+        gtk_window_unmaximize(window);
+      else
+        gtk_window_maximize(window);
       break;
     case MenuAction::Separator:
     case MenuAction::Services:
-    case MenuAction::HideOthers:
-      break;
+    case MenuAction::HideOthers: break;
   }
 }
 

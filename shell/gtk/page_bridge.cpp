@@ -26,8 +26,7 @@ struct Settlement {
 gboolean settle(gpointer data) {
   std::unique_ptr<Settlement> settlement(static_cast<Settlement*>(data));
   if (settlement->answer.resolved) {
-    GObjectPtr<JSCValue> text(
-        jsc_value_new_string(settlement->context, answer_text(settlement->answer.value).c_str()));
+    GObjectPtr<JSCValue> text(jsc_value_new_string(settlement->context, answer_text(settlement->answer.value).c_str()));
     webkit_script_message_reply_return_value(settlement->reply, text.get());
   } else {
     webkit_script_message_reply_return_error_message(settlement->reply, settlement->answer.rejection.c_str());
@@ -54,9 +53,8 @@ void GtkWin::install_page_api() {
   // window's own notice after its page kept failing, runs none of it.
   const std::string pages = std::string(asset_origin) + "/*";
   const gchar* const allowed[] = {pages.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   g_signal_connect(manager, "script-message-with-reply-received::vellmark", G_CALLBACK(&GtkWin::on_script_message),
@@ -87,8 +85,10 @@ void GtkWin::handle_page_message(JSCValue* message, WebKitScriptMessageReply* re
   } else if (auto* call = std::get_if<InvokeCall>(&request)) {
     CommandReply answer = reply_on_main_loop(reply, jsc_value_get_context(message));
     const auto& handler = app_.handlers().on_command;
-    if (handler) handler(*this, call->name, call->args, answer);
-    else answer.reject("command " + call->name + " not found");
+    if (handler)
+      handler(*this, call->name, call->args, answer);
+    else
+      answer.reject("command " + call->name + " not found");
   } else if (auto* dialog = std::get_if<OpenDialogCall>(&request)) {
     open_file_dialog(app_, *this, dialog->options, reply, jsc_value_get_context(message));
   }

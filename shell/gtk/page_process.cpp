@@ -61,7 +61,8 @@ bool GtkWin::take_reload_action(WebKitPolicyDecision* decision) {
   // Only a person following the link on the notice reloads: while the notice
   // is on show no site's code runs in this view, and at any other time a
   // page that leads here goes nowhere.
-  if (recovery_.stopped() && webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+  if (recovery_.stopped() &&
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
       webkit_navigation_action_is_user_gesture(action)) {
     recovery_.opened_afresh();
     open_again();

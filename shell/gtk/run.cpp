@@ -77,8 +77,8 @@ void on_activate(GtkApplication* application, gpointer data) {
     launch->app->present();
     return;
   }
-  launch->app = std::make_unique<gtk::GtkApp>(application, std::move(launch->description),
-                                               std::move(launch->handlers), launch->gpu);
+  launch->app = std::make_unique<gtk::GtkApp>(application, std::move(launch->description), std::move(launch->handlers),
+                                              launch->gpu);
   launch->status = launch->app->build();
   if (!launch->status) g_application_quit(G_APPLICATION(application));
 }

@@ -37,7 +37,6 @@ void refuse(WebKitURISchemeRequest* request, const std::string& why) {
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-
 }  // namespace
 
 void GtkApp::register_schemes() {
@@ -45,8 +44,7 @@ void GtkApp::register_schemes() {
   webkit_web_context_register_uri_scheme(context_.get(), asset_scheme, &GtkApp::serve_asset, this, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(security, asset_scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, asset_scheme);
-  webkit_web_context_register_uri_scheme(context_.get(), local_file_scheme, &GtkApp::serve_local_file, this,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context_.get(), local_file_scheme, &GtkApp::serve_local_file, this, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(security, local_file_scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, local_file_scheme);
 }
@@ -86,8 +84,8 @@ void GtkApp::serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   gboolean uncertain = FALSE;
-  GCharPtr type(g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(bytes.data()),
-                                     bytes.size(), &uncertain));
+  GCharPtr type(
+      g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &uncertain));
   GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
   finish(request, std::move(bytes), mime ? mime.get() : "application/octet-stream", 200, {});
 }

@@ -16,12 +16,12 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
   }
   // Our own reference: the view outlives its window until this object goes,
   // so no signal of it can reach a deleted GtkWin.
-  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                  //
-                                           "web-context", app_.context(),                         //
-                                           "settings", settings.get(),                            //
-                                           "user-content-manager", content_manager_.get(),        //
-                                           "is-controlled-by-automation", app_.automation(),      //
-                                           nullptr)));
+  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW,                              //
+                                                             "web-context", app_.context(),                     //
+                                                             "settings", settings.get(),                        //
+                                                             "user-content-manager", content_manager_.get(),    //
+                                                             "is-controlled-by-automation", app_.automation(),  //
+                                                             nullptr)));
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -45,7 +45,8 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
     gtk_widget_set_size_request(GTK_WIDGET(web_view_), width, height);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   }
-  if (def.position) gtk_window_move(GTK_WINDOW(window_), static_cast<int>(def.position->x), static_cast<int>(def.position->y));
+  if (def.position)
+    gtk_window_move(GTK_WINDOW(window_), static_cast<int>(def.position->x), static_cast<int>(def.position->y));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWin::on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWin::on_destroy), this);
@@ -82,8 +83,8 @@ Status GtkWin::eval(const std::string& script) {
     pending_scripts_.push_back(script);
     return Status::ok();
   }
-  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
   return Status::ok();
 }
 
@@ -153,8 +154,8 @@ gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
       // A window opened on a web site never turns into one of the
       // application's own pages, whatever the site asks.
       if (static_cast<GtkWin*>(data)->shows_assets_) return FALSE;
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       const std::string scheme = uri ? address_scheme(uri) : std::string();
       if (scheme == asset_scheme || scheme == local_file_scheme) {
@@ -174,15 +175,14 @@ gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
         return TRUE;
       }
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
 GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-void GtkWin::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
-                                   GtkSelectionData* selection, guint, guint time, gpointer data) {
+void GtkWin::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
+                                   guint, guint time, gpointer data) {
   auto* self = static_cast<GtkWin*>(data);
   // Only dropped files are taken, before WebKit can open one in place of the
   // page; every other drag (a page's own drag and drop) goes on to WebKit.

@@ -12,8 +12,8 @@ constexpr int largest_side = 256;
 GdkPixbuf* decode_png(const std::string& png) {
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
   if (!loader) return nullptr;
-  bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
-                                         nullptr);
+  bool written =
+      gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
   if (!gdk_pixbuf_loader_close(loader.get(), nullptr) || !written) return nullptr;
   GdkPixbuf* picture = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!picture) return nullptr;

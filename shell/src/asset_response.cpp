@@ -12,7 +12,8 @@ AssetResponse asset_response(const AssetStore& store, std::string_view path, std
     response.mime_type = "text/html";
     return response;
   }
-  if (lookup.fell_back) response.notice = "asset " + asked + " not found, answering with " + std::string(lookup.entry->path);
+  if (lookup.fell_back)
+    response.notice = "asset " + asked + " not found, answering with " + std::string(lookup.entry->path);
   auto bytes = AssetStore::decompress(*lookup.entry);
   if (!bytes) {
     response.failure = "corrupt asset " + std::string(lookup.entry->path);

@@ -15,7 +15,7 @@ struct AssetResponse {
   std::string mime_type;
   std::string bytes;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string notice;  // a line for standard error, when there is something to say
+  std::string notice;   // a line for standard error, when there is something to say
   std::string failure;  // the request fails with this text instead, when not empty
 };
 

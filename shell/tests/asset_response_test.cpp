@@ -22,8 +22,9 @@ std::vector<unsigned char> packed(const std::string& text) {
 TEST(AssetResponse, PagesWithThePolicyFallbacksWithANotice) {
   const auto index = packed("<p>home</p>"), style = packed("p{}");
   const unsigned char garbage[] = {1, 2, 3};
-  const std::vector<shell::AssetEntry> entries = {
-      {"/index.html", "text/html", index}, {"/style.css", "text/css", style}, {"/broken.js", "text/javascript", garbage}};
+  const std::vector<shell::AssetEntry> entries = {{"/index.html", "text/html", index},
+                                                  {"/style.css", "text/css", style},
+                                                  {"/broken.js", "text/javascript", garbage}};
   const shell::AssetStore store{entries};
   const Headers policy = {{"Content-Security-Policy", "default-src 'self'"}};
 
@@ -38,8 +39,8 @@ TEST(AssetResponse, PagesWithThePolicyFallbacksWithANotice) {
       {"/index.html", 200, "text/html", "<p>home</p>", policy, "", ""},
       {"/style.css", 200, "text/css", "p{}", policy, "", ""},
       {"", 200, "text/html", "<p>home</p>", policy, "asset / not found, answering with /index.html", ""},
-      {"/no/such.css", 200, "text/html", "<p>home</p>", policy, "asset /no/such.css not found, answering with /index.html",
-       ""},
+      {"/no/such.css", 200, "text/html", "<p>home</p>", policy,
+       "asset /no/such.css not found, answering with /index.html", ""},
       {"/broken.js", 200, "", "", {}, "", "corrupt asset /broken.js"},
   };
   for (const auto& c : cases) {

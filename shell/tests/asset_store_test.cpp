@@ -37,12 +37,8 @@ TEST_F(AssetStoreTest, ResolvesPathsAndFallsBackInOrder) {
     bool fell_back;
   };
   const Case cases[] = {
-      {"/app.js", "/app.js", false},
-      {"/index.html", "/index.html", false},
-      {"/about", "/about.html", true},
-      {"/docs", "/docs/index.html", true},
-      {"/docs/", "/docs/index.html", true},
-      {"/missing.css", "/index.html", true},
+      {"/app.js", "/app.js", false},       {"/index.html", "/index.html", false}, {"/about", "/about.html", true},
+      {"/docs", "/docs/index.html", true}, {"/docs/", "/docs/index.html", true},  {"/missing.css", "/index.html", true},
       {"/", "/index.html", true},
   };
   for (const auto& c : cases) {

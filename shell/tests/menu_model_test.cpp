@@ -21,8 +21,7 @@ TEST(StandardMenus, MenusAndItemsInOrder) {
   EXPECT_EQ(menus[1].title, "File");
   EXPECT_EQ(labels(menus[1]), (std::vector<std::string>{"Close Window"}));
   EXPECT_EQ(menus[2].title, "Edit");
-  EXPECT_EQ(labels(menus[2]),
-            (std::vector<std::string>{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"}));
+  EXPECT_EQ(labels(menus[2]), (std::vector<std::string>{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"}));
   EXPECT_EQ(menus[3].title, "View");
   EXPECT_EQ(labels(menus[3]), (std::vector<std::string>{"Toggle Full Screen"}));
   EXPECT_EQ(menus[4].title, "Window");

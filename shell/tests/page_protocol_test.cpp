@@ -33,7 +33,9 @@ TEST(PageProtocol, OnlySignedMessagesFromAssetPagesAreTaken) {
        std::string(R"({"kind":"invoke","name":"a","token":")") + std::string(token) + "\"}",
        {"preview", "https://example.com/", false},
        "native calls are not allowed for window `preview` at https://example.com/"},
-      {"address unknown", "null", {"preview", "", false},
+      {"address unknown",
+       "null",
+       {"preview", "", false},
        "native calls are not allowed for window `preview` at an unknown address"},
       {"unknown kind", std::string(R"({"kind":"eval","token":")") + std::string(token) + "\"}", asset_page,
        "unknown page call eval"},
@@ -47,8 +49,8 @@ TEST(PageProtocol, OnlySignedMessagesFromAssetPagesAreTaken) {
 
 TEST(PageProtocol, CallsCarryTheirNameArgumentsAndOptions) {
   const std::string signed_head = std::string(R"({"token":")") + std::string(token) + "\",";
-  auto invoke = read_page_message(signed_head + R"("kind":"invoke","name":"create_app","args":{"name":"A"}})",
-                                  asset_page, token);
+  auto invoke =
+      read_page_message(signed_head + R"("kind":"invoke","name":"create_app","args":{"name":"A"}})", asset_page, token);
   ASSERT_TRUE(std::holds_alternative<InvokeCall>(invoke));
   EXPECT_EQ(std::get<InvokeCall>(invoke).name, "create_app");
   EXPECT_EQ(std::get<InvokeCall>(invoke).args, nlohmann::json({{"name", "A"}}));

@@ -26,11 +26,16 @@ TEST(WindowAddress, WebAddressesStayAndPathsGoToTheAssetStore) {
 
 TEST(WindowAddress, SchemesAreReadAsTheStandardWritesThem) {
   const std::pair<const char*, const char*> cases[] = {
-      {"vellmark://localhost/index.html", "vellmark"}, {"VellMark-File://localhost/a", "vellmark-file"},
-      {"https://a", "https"},  {"about:blank", "about"},
-      {"no scheme here", ""},  {"1http://a", ""},
-      {"://a", ""},            {"", ""},
-      {"a b:c", ""},           {"web+app.x:y", "web+app.x"},
+      {"vellmark://localhost/index.html", "vellmark"},
+      {"VellMark-File://localhost/a", "vellmark-file"},
+      {"https://a", "https"},
+      {"about:blank", "about"},
+      {"no scheme here", ""},
+      {"1http://a", ""},
+      {"://a", ""},
+      {"", ""},
+      {"a b:c", ""},
+      {"web+app.x:y", "web+app.x"},
   };
   for (const auto& [address, scheme] : cases) EXPECT_EQ(shell::address_scheme(address), scheme) << address;
 }

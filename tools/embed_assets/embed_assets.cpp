@@ -19,10 +19,8 @@ namespace {
 
 std::string mime_type(const std::string& path) {
   static const std::map<std::string, std::string> types = {
-      {".html", "text/html"},        {".js", "text/javascript"},
-      {".css", "text/css"},          {".png", "image/png"},
-      {".svg", "image/svg+xml"},     {".woff", "font/woff"},
-      {".ttf", "font/ttf"},          {".json", "application/json"},
+      {".html", "text/html"},    {".js", "text/javascript"}, {".css", "text/css"}, {".png", "image/png"},
+      {".svg", "image/svg+xml"}, {".woff", "font/woff"},     {".ttf", "font/ttf"}, {".json", "application/json"},
   };
   auto dot = path.rfind('.');
   if (dot != std::string::npos) {

@@ -12,87 +12,84 @@ namespace vellmark::tools {
 namespace {
 
 class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now so the caller sees a failing close (delayed write errors).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now so the caller sees a failing close (delayed write errors).
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
 
-private:
-    int fd_;
+ private:
+  int fd_;
 };
 
 std::string errno_text() { return std::strerror(errno); }
 
 bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
-    return true;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 }  // namespace
 
 FileBytes read_file_bytes(const std::filesystem::path& path, std::size_t limit) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return {std::nullopt, errno_text()};
-    const std::string too_large = "larger than " + std::to_string(limit) + " bytes";
-    struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uint64_t>(info.st_size) > limit) {
-        return {std::nullopt, too_large};
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return {std::nullopt, errno_text()};
+  const std::string too_large = "larger than " + std::to_string(limit) + " bytes";
+  struct stat info {};
+  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
+    return {std::nullopt, too_large};
+  }
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {std::nullopt, errno_text()};
     }
-    std::string bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return {std::nullopt, errno_text()};
-        }
-        if (got == 0) break;
-        if (static_cast<std::size_t>(got) > limit - bytes.size()) return {std::nullopt, too_large};
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return {std::move(bytes), {}};
+    if (got == 0) break;
+    if (static_cast<std::size_t>(got) > limit - bytes.size()) return {std::nullopt, too_large};
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return {std::move(bytes), {}};
 }
 
-std::optional<std::string> replace_file_bytes(const std::filesystem::path& path,
-                                              std::string_view bytes) {
-    // The temporary name must live in the target's folder for rename to be
-    // atomic; O_EXCL keeps us from reusing someone else's file. Mode 0666 lets
-    // the umask decide the final permissions, as for any new file.
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = path;
-        temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return errno_text();
-    }
-    if (fd < 0) return errno_text();
-    FileDescriptor file(fd);
-    if (!write_all(file.get(), bytes) || !file.close() ||
-        ::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::string error = errno_text();
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    return std::nullopt;
+std::optional<std::string> replace_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
+  // The temporary name must live in the target's folder for rename to be
+  // atomic; O_EXCL keeps us from reusing someone else's file. Mode 0666 lets
+  // the umask decide the final permissions, as for any new file.
+  std::filesystem::path temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = path;
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return errno_text();
+  }
+  if (fd < 0) return errno_text();
+  FileDescriptor file(fd);
+  if (!write_all(file.get(), bytes) || !file.close() || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::string error = errno_text();
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vellmark::tools

@@ -9,34 +9,34 @@ namespace {
 constexpr std::size_t header_size = 8;
 
 void append_be32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xff));
-    }
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<char>((value >> shift) & 0xff));
+  }
 }
 
 }  // namespace
 
 IcnsFile write_icns(const std::vector<IcnsElement>& elements) {
-    constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
-    std::uint64_t total = header_size;
-    for (const IcnsElement& element : elements) {
-        if (element.type.size() != 4) {
-            return {std::nullopt, "icon type \"" + element.type + "\" is not four characters"};
-        }
-        total += header_size + element.data.size();
-        if (total > limit) return {std::nullopt, "icon file would exceed 4 GiB"};
+  constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t total = header_size;
+  for (const IcnsElement& element : elements) {
+    if (element.type.size() != 4) {
+      return {std::nullopt, "icon type \"" + element.type + "\" is not four characters"};
     }
+    total += header_size + element.data.size();
+    if (total > limit) return {std::nullopt, "icon file would exceed 4 GiB"};
+  }
 
-    std::string out;
-    out.reserve(static_cast<std::size_t>(total));
-    out += "icns";
-    append_be32(out, static_cast<std::uint32_t>(total));
-    for (const IcnsElement& element : elements) {
-        out += element.type;
-        append_be32(out, static_cast<std::uint32_t>(header_size + element.data.size()));
-        out += element.data;
-    }
-    return {std::move(out), {}};
+  std::string out;
+  out.reserve(static_cast<std::size_t>(total));
+  out += "icns";
+  append_be32(out, static_cast<std::uint32_t>(total));
+  for (const IcnsElement& element : elements) {
+    out += element.type;
+    append_be32(out, static_cast<std::uint32_t>(header_size + element.data.size()));
+    out += element.data;
+  }
+  return {std::move(out), {}};
 }
 
 }  // namespace vellmark::tools

@@ -10,13 +10,13 @@
 namespace vellmark::tools {
 
 struct IcnsElement {
-    std::string type;  // exactly four characters, such as "ic07"
-    std::string data;  // the image, here always a PNG file
+  std::string type;  // exactly four characters, such as "ic07"
+  std::string data;  // the image, here always a PNG file
 };
 
 struct IcnsFile {
-    std::optional<std::string> bytes;  // set on success
-    std::string error;
+  std::optional<std::string> bytes;  // set on success
+  std::string error;
 };
 
 // Refuses a type that is not four characters and a file that would not fit

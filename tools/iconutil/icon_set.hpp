@@ -14,9 +14,9 @@
 namespace vellmark::tools {
 
 struct IconSlot {
-    std::string_view file_name;
-    std::uint32_t pixels;      // width and height
-    std::string_view icns_type;
+  std::string_view file_name;
+  std::uint32_t pixels;  // width and height
+  std::string_view icns_type;
 };
 
 // Smallest first, the order in which the elements are written.
@@ -38,8 +38,8 @@ inline constexpr std::array<IconSlot, 10> icon_slots{{
 inline constexpr std::size_t max_image_bytes = 16 * 1024 * 1024;
 
 struct IconSetImages {
-    std::vector<IcnsElement> elements;  // complete only when error is empty
-    std::string error;
+  std::vector<IcnsElement> elements;  // complete only when error is empty
+  std::string error;
 };
 
 // Reads all ten images; the first missing, unreadable, too large (above

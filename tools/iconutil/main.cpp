@@ -6,13 +6,13 @@
 #include "icon_set.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::string_view(argv[1]) != "-c" || std::string_view(argv[2]) != "icns") {
-        std::cerr << "usage: iconutil -c icns <folder>\n";
-        return 2;
-    }
-    if (auto error = vellmark::tools::pack_icon_set(argv[3])) {
-        std::cerr << "iconutil: " << *error << '\n';
-        return 1;
-    }
-    return 0;
+  if (argc != 4 || std::string_view(argv[1]) != "-c" || std::string_view(argv[2]) != "icns") {
+    std::cerr << "usage: iconutil -c icns <folder>\n";
+    return 2;
+  }
+  if (auto error = vellmark::tools::pack_icon_set(argv[3])) {
+    std::cerr << "iconutil: " << *error << '\n';
+    return 1;
+  }
+  return 0;
 }

@@ -8,8 +8,8 @@
 namespace vellmark::tools {
 
 struct PngSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
 };
 
 // True when the bytes start with the eight-byte PNG signature.

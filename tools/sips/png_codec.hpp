@@ -15,52 +15,52 @@ namespace vellmark::tools {
 // 8-bit RGBA with straight alpha. Sample values are kept as stored: no gamma
 // or colour profile is applied. Damaged or cut-off data is an error.
 class PngRowReader {
-public:
-    // Reads the header; check error() before anything else. The bytes must
-    // outlive the reader.
-    explicit PngRowReader(std::string_view png_bytes);
-    ~PngRowReader();
-    PngRowReader(const PngRowReader&) = delete;
-    PngRowReader& operator=(const PngRowReader&) = delete;
+ public:
+  // Reads the header; check error() before anything else. The bytes must
+  // outlive the reader.
+  explicit PngRowReader(std::string_view png_bytes);
+  ~PngRowReader();
+  PngRowReader(const PngRowReader&) = delete;
+  PngRowReader& operator=(const PngRowReader&) = delete;
 
-    // Empty while all is well, else why reading stopped.
-    const std::string& error() const { return error_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+  // Empty while all is well, else why reading stopped.
+  const std::string& error() const { return error_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
-    // The next row, top to bottom, width() * 4 bytes into `row`.
-    bool read_row(std::uint8_t* row);
-    // After the last row: reads on to the file's end, so a file cut after
-    // its pixel data is refused too.
-    bool finish();
+  // The next row, top to bottom, width() * 4 bytes into `row`.
+  bool read_row(std::uint8_t* row);
+  // After the last row: reads on to the file's end, so a file cut after
+  // its pixel data is refused too.
+  bool finish();
 
-private:
-    struct Libpng;
-    std::unique_ptr<Libpng> png_;
-    std::string error_;
-    int width_ = 0;
-    int height_ = 0;
+ private:
+  struct Libpng;
+  std::unique_ptr<Libpng> png_;
+  std::string error_;
+  int width_ = 0;
+  int height_ = 0;
 };
 
 // An 8-bit RGBA PNG file built row by row, compressed for speed more than
 // for size.
 class PngRowWriter {
-public:
-    PngRowWriter(int width, int height);
-    ~PngRowWriter();
-    PngRowWriter(const PngRowWriter&) = delete;
-    PngRowWriter& operator=(const PngRowWriter&) = delete;
+ public:
+  PngRowWriter(int width, int height);
+  ~PngRowWriter();
+  PngRowWriter(const PngRowWriter&) = delete;
+  PngRowWriter& operator=(const PngRowWriter&) = delete;
 
-    const std::string& error() const { return error_; }
-    // width * 4 bytes of RGBA, top row first.
-    bool write_row(const std::uint8_t* row);
-    // The whole file once every row is written; nothing on error.
-    std::optional<std::string> finish();
+  const std::string& error() const { return error_; }
+  // width * 4 bytes of RGBA, top row first.
+  bool write_row(const std::uint8_t* row);
+  // The whole file once every row is written; nothing on error.
+  std::optional<std::string> finish();
 
-private:
-    struct Libpng;
-    std::unique_ptr<Libpng> png_;
-    std::string error_;
+ private:
+  struct Libpng;
+  std::unique_ptr<Libpng> png_;
+  std::string error_;
 };
 
 }  // namespace vellmark::tools

@@ -12,41 +12,40 @@ namespace {
 
 // Rows flow from the decoder through the resampler into the encoder.
 ResizedPng resize_rows(std::string_view png_bytes, int height, int width) {
-    PngRowReader reader(png_bytes);
-    if (!reader.error().empty()) return {std::nullopt, reader.error()};
-    PngRowWriter writer(width, height);
-    if (!writer.error().empty()) return {std::nullopt, writer.error()};
+  PngRowReader reader(png_bytes);
+  if (!reader.error().empty()) return {std::nullopt, reader.error()};
+  PngRowWriter writer(width, height);
+  if (!writer.error().empty()) return {std::nullopt, writer.error()};
 
-    bool flowed = true;
-    if (reader.width() == width && reader.height() == height) {
-        // The filter would leave a picture of the same size as it is.
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
-        for (int y = 0; y < height && flowed; ++y) {
-            flowed = reader.read_row(row.data()) && writer.write_row(row.data());
-        }
-    } else {
-        flowed = resample_lanczos3(
-            reader.width(), reader.height(), width, height,
-            [&reader](std::uint8_t* row) { return reader.read_row(row); },
-            [&writer](const std::uint8_t* row) { return writer.write_row(row); });
+  bool flowed = true;
+  if (reader.width() == width && reader.height() == height) {
+    // The filter would leave a picture of the same size as it is.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height && flowed; ++y) {
+      flowed = reader.read_row(row.data()) && writer.write_row(row.data());
     }
-    if (!flowed || !reader.finish()) {
-        return {std::nullopt, !reader.error().empty() ? reader.error() : writer.error()};
-    }
-    std::optional<std::string> written = writer.finish();
-    if (!written) return {std::nullopt, writer.error()};
-    return {std::move(written), {}};
+  } else {
+    flowed = resample_lanczos3(
+        reader.width(), reader.height(), width, height, [&reader](std::uint8_t* row) { return reader.read_row(row); },
+        [&writer](const std::uint8_t* row) { return writer.write_row(row); });
+  }
+  if (!flowed || !reader.finish()) {
+    return {std::nullopt, !reader.error().empty() ? reader.error() : writer.error()};
+  }
+  std::optional<std::string> written = writer.finish();
+  if (!written) return {std::nullopt, writer.error()};
+  return {std::move(written), {}};
 }
 
 }  // namespace
 
 ResizedPng resize_png(std::string_view png_bytes, int height, int width) {
-    if (!has_png_signature(png_bytes)) return {std::nullopt, "not a PNG image"};
-    try {
-        return resize_rows(png_bytes, height, width);
-    } catch (const std::bad_alloc&) {
-        return {std::nullopt, "out of memory"};
-    }
+  if (!has_png_signature(png_bytes)) return {std::nullopt, "not a PNG image"};
+  try {
+    return resize_rows(png_bytes, height, width);
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, "out of memory"};
+  }
 }
 
 }  // namespace vellmark::tools

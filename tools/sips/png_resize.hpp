@@ -7,8 +7,8 @@
 namespace vellmark::tools {
 
 struct ResizedPng {
-    std::optional<std::string> bytes;  // an RGBA PNG file, set on success
-    std::string error;
+  std::optional<std::string> bytes;  // an RGBA PNG file, set on success
+  std::string error;
 };
 
 // Refuses anything without the PNG signature, whatever a decoder might make

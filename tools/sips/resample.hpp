@@ -21,8 +21,8 @@ using RowSink = std::function<bool(const std::uint8_t* row)>;
 // Source rows are pulled top to bottom, each exactly once and all of them;
 // output rows are pushed top to bottom. Only a window of rows is held at a
 // time. False when the source or the sink said stop.
-bool resample_lanczos3(int source_width, int source_height, int width, int height,
-                       const RowSource& read_row, const RowSink& write_row);
+bool resample_lanczos3(int source_width, int source_height, int width, int height, const RowSource& read_row,
+                       const RowSink& write_row);
 
 // The same on whole pictures.
 RgbaImage resample_lanczos3(const RgbaImage& source, int width, int height);

@@ -8,15 +8,15 @@
 namespace vellmark::tools {
 
 struct ResizeRequest {
-    int height = 0;
-    int width = 0;
-    std::string source;
-    std::string target;
+  int height = 0;
+  int width = 0;
+  std::string source;
+  std::string target;
 };
 
 struct ParsedResize {
-    std::optional<ResizeRequest> request;  // set on success
-    std::string error;
+  std::optional<ResizeRequest> request;  // set on success
+  std::string error;
 };
 
 // `args` are the arguments after the program name. Sizes are decimal

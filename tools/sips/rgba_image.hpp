@@ -8,11 +8,11 @@
 namespace vellmark::tools {
 
 struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, top row first
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, top row first
 
-    std::size_t row_bytes() const { return static_cast<std::size_t>(width) * 4; }
+  std::size_t row_bytes() const { return static_cast<std::size_t>(width) * 4; }
 };
 
 }  // namespace vellmark::tools

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vellmark/build_config.hpp>
 
 #include "config_reading.hpp"
@@ -23,7 +23,10 @@ namespace {
 
 using namespace vellmark::builder::testing;
 
-const std::string runtime_bytes = std::string("\x7f" "ELF pretend runtime\0\xff\n", 24);
+const std::string runtime_bytes = std::string(
+    "\x7f"
+    "ELF pretend runtime\0\xff\n",
+    24);
 
 // A home folder without Downloads and a maker resource folder filled the way
 // the build fills it, with shell-script stand-ins for the two tools.
@@ -36,8 +39,8 @@ struct Workbench {
     write_png(assets() / "app.png", 300, 200);
     write_fake_sips(root.path() / "tools" / "sips", root.path() / "sips.log");
     write_fake_iconutil(root.path() / "tools" / "iconutil", root.path() / "iconutil.log");
-    environment = {home(), resources(), root.path() / "tools" / "sips",
-                   root.path() / "tools" / "iconutil", build::website_url};
+    environment = {home(), resources(), root.path() / "tools" / "sips", root.path() / "tools" / "iconutil",
+                   build::website_url};
   }
   fs::path home() const { return root.path() / "home"; }
   fs::path resources() const { return root.path() / "maker resources"; }
@@ -82,18 +85,20 @@ std::set<std::string> skeleton_with(std::initializer_list<std::string> more) {
 
 std::set<std::string> ten_images() {
   std::set<std::string> images;
-  for (const char* name : {"icon_512x512@2x.png", "icon_512x512.png", "icon_256x256@2x.png",
-                           "icon_256x256.png", "icon_128x128@2x.png", "icon_128x128.png",
-                           "icon_32x32@2x.png", "icon_32x32.png", "icon_16x16@2x.png",
-                           "icon_16x16.png"})
+  for (const char* name :
+       {"icon_512x512@2x.png", "icon_512x512.png", "icon_256x256@2x.png", "icon_256x256.png", "icon_128x128@2x.png",
+        "icon_128x128.png", "icon_32x32@2x.png", "icon_32x32.png", "icon_16x16@2x.png", "icon_16x16.png"})
     images.insert(std::string("Contents/Resources/icon.iconset/") + name);
   return images;
 }
 
-const std::set<std::string> complete_bundle = {
-    "Contents",           "Contents/Info.plist",           "Contents/MacOS",
-    "Contents/MacOS/VellmarkApp", "Contents/Resources",    "Contents/Resources/config.json",
-    "Contents/Resources/icon.icns"};
+const std::set<std::string> complete_bundle = {"Contents",
+                                               "Contents/Info.plist",
+                                               "Contents/MacOS",
+                                               "Contents/MacOS/VellmarkApp",
+                                               "Contents/Resources",
+                                               "Contents/Resources/config.json",
+                                               "Contents/Resources/icon.icns"};
 
 TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
   Workbench bench;
@@ -103,10 +108,10 @@ TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
 
   EXPECT_EQ(tree_of(bench.bundle()), complete_bundle);
 
-  const auto plist = nlohmann::json::parse(run_command(
-      "/usr/bin/python3 -c 'import json, plistlib, sys; "
-      "print(json.dumps(plistlib.load(open(sys.argv[1], \"rb\"))))' '" +
-      (bench.bundle() / "Contents" / "Info.plist").string() + "'"));
+  const auto plist =
+      nlohmann::json::parse(run_command("/usr/bin/python3 -c 'import json, plistlib, sys; "
+                                        "print(json.dumps(plistlib.load(open(sys.argv[1], \"rb\"))))' '" +
+                                        (bench.bundle() / "Contents" / "Info.plist").string() + "'"));
   EXPECT_EQ(plist.at("CFBundleExecutable"), "VellmarkApp");
   EXPECT_EQ(plist.at("CFBundleIconFile"), "icon.icns");
   EXPECT_EQ(plist.at("CFBundleName"), "My Site");
@@ -120,11 +125,11 @@ TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
   EXPECT_EQ(config->title, "My Site");
 
   // An independent ICNS reader finds one element for each of the ten images.
-  const auto listing = run_command("icns2png -l '" +
-                                   (bench.bundle() / "Contents" / "Resources" / "icon.icns").string() + "'");
+  const auto listing =
+      run_command("icns2png -l '" + (bench.bundle() / "Contents" / "Resources" / "icon.icns").string() + "'");
   EXPECT_NE(listing.find("10 elements total"), std::string::npos) << listing;
-  for (const char* type : {"'icp4'", "'ic11'", "'icp5'", "'ic12'", "'ic07'", "'ic13'", "'ic08'", "'ic14'",
-                           "'ic09'", "'ic10'"})
+  for (const char* type :
+       {"'icp4'", "'ic11'", "'icp5'", "'ic12'", "'ic07'", "'ic13'", "'ic08'", "'ic14'", "'ic09'", "'ic10'"})
     EXPECT_NE(listing.find(type), std::string::npos) << type << " missing in:\n" << listing;
   // Square although the source is 300x200.
   for (const char* size : {"256x256", "512x512", "1024x1024"})
@@ -136,8 +141,7 @@ TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
 
   // The settings keep the last build's paths.
   EXPECT_EQ(maker::app_folder_path().text, bench.bundle().string());
-  EXPECT_EQ(maker::icons_folder_path().text,
-            (bench.bundle() / "Contents" / "Resources" / "icon.iconset").string());
+  EXPECT_EQ(maker::icons_folder_path().text, (bench.bundle() / "Contents" / "Resources" / "icon.iconset").string());
 }
 
 TEST(CreateApp, MakesAMissingDownloadsFolderAndFoldersUnderTheUmask) {
@@ -225,8 +229,7 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
          EXPECT_FALSE(fs::exists(b.root.path() / "nowhere"));
        },
        ""},
-      {"third resize fails",
-       [](Workbench& b) { write_fake_sips(b.environment.sips, b.root.path() / "sips.log", 3); },
+      {"third resize fails", [](Workbench& b) { write_fake_sips(b.environment.sips, b.root.path() / "sips.log", 3); },
        [](Workbench& b) {
          EXPECT_EQ(tree_of(b.bundle()), skeleton_with({"Contents/Resources/icon.iconset/icon_512x512@2x.png",
                                                        "Contents/Resources/icon.iconset/icon_512x512.png"}));
@@ -249,8 +252,7 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
       {"configuration template missing", [](Workbench& b) { fs::remove(b.assets() / "config.json"); },
        [](Workbench& b) {
          EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/Info.plist", "Contents/MacOS",
-                                                               "Contents/Resources",
-                                                               "Contents/Resources/icon.icns"}));
+                                                               "Contents/Resources", "Contents/Resources/icon.icns"}));
        },
        ""},
       {"runtime resource missing", [](Workbench& b) { fs::remove(b.assets() / "VellmarkApp.template"); },
@@ -274,7 +276,8 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
       {"refused input: address with a space in the host", [](Workbench& b) { b.request.url = "http://my host.test/"; },
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
-      {"refused input: address with a port above 65535", [](Workbench& b) { b.request.url = "http://example.test:65536/"; },
+      {"refused input: address with a port above 65535",
+       [](Workbench& b) { b.request.url = "http://example.test:65536/"; },
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
       {"refused input: address of another scheme", [](Workbench& b) { b.request.url = "file:///etc/passwd"; },
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
@@ -300,8 +303,7 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
          EXPECT_EQ(tree_of(b.home()), std::set<std::string>{"Downloads"});
        },
        ""},
-      {"Downloads is a dangling link",
-       [](Workbench& b) { fs::create_symlink(b.root.path() / "gone", b.downloads()); },
+      {"Downloads is a dangling link", [](Workbench& b) { fs::create_symlink(b.root.path() / "gone", b.downloads()); },
        [](Workbench& b) {
          EXPECT_TRUE(fs::is_symlink(b.downloads()));
          EXPECT_FALSE(fs::exists(fs::symlink_status(b.root.path() / "gone")));
@@ -316,9 +318,7 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
        },
        std::nullopt, 16 * 1024, true},
       {"disk full while writing the runtime",
-       [](Workbench& b) {
-         write_file(b.assets() / "VellmarkApp.template", std::string(64 * 1024, 'r'), 0755);
-       },
+       [](Workbench& b) { write_file(b.assets() / "VellmarkApp.template", std::string(64 * 1024, 'r'), 0755); },
        [](Workbench& b) {
          // No runtime cut short that would start and crash.
          auto expected = complete_bundle;
@@ -330,8 +330,8 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
        [](Workbench& b) { EXPECT_EQ(tree_of(b.bundle()), skeleton); }, std::nullopt, std::nullopt, true},
       {"resource folder vanished while packing the icon",
        [](Workbench& b) {
-         write_script(b.environment.iconutil, "rm -rf '" + b.resources().string() +
-                                                  "'\nprintf 'icns' > \"${3%.iconset}.icns\"\n");
+         write_script(b.environment.iconutil,
+                      "rm -rf '" + b.resources().string() + "'\nprintf 'icns' > \"${3%.iconset}.icns\"\n");
        },
        [](Workbench& b) {
          EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/MacOS", "Contents/Resources",

@@ -3,10 +3,10 @@
 #include "bundle_layout.hpp"
 
 #include <fcntl.h>
-#include <functional>
-#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <functional>
+#include <optional>
 
 #include "descriptor_probe.hpp"
 #include "file_io.hpp"
@@ -26,10 +26,8 @@ TEST(RunAndWait, SucceedsOnlyOnExitCodeZero) {
     bool expected;
   };
   const Case cases[] = {
-      {"exit 0", "exit 0\n", true},
-      {"exit 1", "exit 1\n", false},
-      {"exit 255", "exit 255\n", false},
-      {"ended by a signal", "kill -TERM $$\n", false},
+      {"exit 0", "exit 0\n", true},      {"exit 1", "exit 1\n", false},
+      {"exit 255", "exit 255\n", false}, {"ended by a signal", "kill -TERM $$\n", false},
       {"missing program", "", false},
   };
   for (const auto& c : cases) {
@@ -43,14 +41,11 @@ TEST(RunAndWait, SucceedsOnlyOnExitCodeZero) {
 TEST(RunAndWait, PassesEachArgumentUnchangedWithoutAShell) {
   TempFolder folder;
   const auto log = folder.path() / "args";
-  write_script(folder.path() / "echo_args",
-               "printf '%s\\n' \"$#\" \"$0\" \"$@\" > '" + log.string() + "'\n");
-  const std::vector<std::string> arguments = {
-      "-z", "with space", "$HOME", "*", "'single'", "\"double\"", "a;b|c", ""};
+  write_script(folder.path() / "echo_args", "printf '%s\\n' \"$#\" \"$0\" \"$@\" > '" + log.string() + "'\n");
+  const std::vector<std::string> arguments = {"-z", "with space", "$HOME", "*", "'single'", "\"double\"", "a;b|c", ""};
   ASSERT_TRUE(run_and_wait(folder.path() / "echo_args", arguments));
 
-  std::vector<std::string> expected = {std::to_string(arguments.size()),
-                                       (folder.path() / "echo_args").string()};
+  std::vector<std::string> expected = {std::to_string(arguments.size()), (folder.path() / "echo_args").string()};
   expected.insert(expected.end(), arguments.begin(), arguments.end());
   EXPECT_EQ(lines_of(log), expected);
 }
@@ -72,13 +67,13 @@ TEST(RunAndWait, ToolGetsOnlyTheStandardStreams) {
   const auto log = folder.path() / "descriptors";
   write_script(folder.path() / "probe",
                "for fd in 0 1 2 " + std::to_string(inherited) +
-                   "; do [ -e /proc/$$/fd/$fd ] && echo \"$fd open\" || echo \"$fd closed\"; done > '" +
-                   log.string() + "'\n");
+                   "; do [ -e /proc/$$/fd/$fd ] && echo \"$fd open\" || echo \"$fd closed\"; done > '" + log.string() +
+                   "'\n");
   const bool ran = run_and_wait(folder.path() / "probe", {});
   ::close(inherited);
   ASSERT_TRUE(ran);
-  EXPECT_EQ(lines_of(log), (std::vector<std::string>{"0 open", "1 open", "2 open",
-                                                     std::to_string(inherited) + " closed"}));
+  EXPECT_EQ(lines_of(log),
+            (std::vector<std::string>{"0 open", "1 open", "2 open", std::to_string(inherited) + " closed"}));
 }
 
 // Every file the stages open is close-on-exec, so a tool started meanwhile

@@ -18,8 +18,10 @@ class HomeVariable {
     if (const char* home = std::getenv("HOME")) saved_ = home;
   }
   ~HomeVariable() {
-    if (saved_) setenv("HOME", saved_->c_str(), 1);
-    else unsetenv("HOME");
+    if (saved_)
+      setenv("HOME", saved_->c_str(), 1);
+    else
+      unsetenv("HOME");
   }
 
  private:
@@ -34,8 +36,10 @@ TEST(RealHomeFolder, PrefersHomeAndFallsBackToThePasswordEntry) {
   const passwd* entry = getpwuid(getuid());
   ASSERT_NE(entry, nullptr);
   for (bool set_empty : {true, false}) {
-    if (set_empty) setenv("HOME", "", 1);
-    else unsetenv("HOME");
+    if (set_empty)
+      setenv("HOME", "", 1);
+    else
+      unsetenv("HOME");
     EXPECT_EQ(real_home_folder(), std::filesystem::path(entry->pw_dir)) << "empty HOME: " << set_empty;
   }
 }

@@ -31,8 +31,7 @@ class IconStageTest : public ::testing::Test {
   bool run(const std::string& icon, int sips_fail_at = 0, int iconutil_exit = 0) {
     write_fake_sips(root.path() / "sips", sips_log(), sips_fail_at);
     write_fake_iconutil(root.path() / "iconutil", iconutil_log(), iconutil_exit);
-    return run_icon_stage(paths(), icon, resources(),
-                          root.path() / "sips", root.path() / "iconutil");
+    return run_icon_stage(paths(), icon, resources(), root.path() / "sips", root.path() / "iconutil");
   }
 
   // The argument lines that the n-th row's sips run must receive.
@@ -88,11 +87,11 @@ TEST_F(IconStageTest, FailingPackKeepsAllTenImages) {
 }
 
 TEST_F(IconStageTest, MissingToolsFail) {
-  EXPECT_FALSE(run_icon_stage(paths(), source().string(), resources(), root.path() / "no_sips",
-                              root.path() / "iconutil"));
+  EXPECT_FALSE(
+      run_icon_stage(paths(), source().string(), resources(), root.path() / "no_sips", root.path() / "iconutil"));
   write_fake_sips(root.path() / "sips", sips_log());
-  EXPECT_FALSE(run_icon_stage(paths(), source().string(), resources(), root.path() / "sips",
-                              root.path() / "no_iconutil"));
+  EXPECT_FALSE(
+      run_icon_stage(paths(), source().string(), resources(), root.path() / "sips", root.path() / "no_iconutil"));
   EXPECT_EQ(tree_of(scratch()).size(), 10u);
 }
 
@@ -108,8 +107,7 @@ TEST_F(IconStageTest, DefaultIconWithoutResourceFolderRunsNoTool) {
 TEST_F(IconStageTest, OwnSourceNeedsNoResourceFolder) {
   write_fake_sips(root.path() / "sips", sips_log());
   write_fake_iconutil(root.path() / "iconutil", iconutil_log());
-  EXPECT_TRUE(run_icon_stage(paths(), source().string(), std::nullopt, root.path() / "sips",
-                             root.path() / "iconutil"));
+  EXPECT_TRUE(run_icon_stage(paths(), source().string(), std::nullopt, root.path() / "sips", root.path() / "iconutil"));
 }
 
 }  // namespace

@@ -20,9 +20,7 @@ constexpr const char* address_placeholder = "https://placeholder.example";
 
 class TemplateStageTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    fs::create_directories(bundle() / "Contents" / "Resources");
-  }
+  void SetUp() override { fs::create_directories(bundle() / "Contents" / "Resources"); }
   BundlePaths paths() const { return {bundle(), bundle() / "Contents" / "Resources" / "icon.iconset"}; }
   fs::path bundle() const { return root.path() / "Downloads" / "My Site.app"; }
   fs::path resources() const { return root.path() / "resources"; }
@@ -103,8 +101,7 @@ TEST_F(TemplateStageTest, FailingTemplatesFailTheStageSilently) {
   const FailureCase cases[] = {
       {"missing template", [](TemplateStageTest&) {}, std::nullopt},
       // Reading back fails, so the copy stays exactly as the template was.
-      {"template not valid UTF-8",
-       [](TemplateStageTest& t) { t.put_plist_template("<a>InputDisplayName \xFF</a>"); },
+      {"template not valid UTF-8", [](TemplateStageTest& t) { t.put_plist_template("<a>InputDisplayName \xFF</a>"); },
        "<a>InputDisplayName \xFF</a>"},
       {"template is a folder",
        [](TemplateStageTest& t) { fs::create_directories(t.resources() / "assets" / "Info.plist.template"); },
@@ -118,8 +115,10 @@ TEST_F(TemplateStageTest, FailingTemplatesFailTheStageSilently) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(run_plist_stage(paths(), "My Site", resources()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    if (c.left) EXPECT_EQ(read_file(plist()), *c.left);
-    else EXPECT_FALSE(fs::exists(plist()));
+    if (c.left)
+      EXPECT_EQ(read_file(plist()), *c.left);
+    else
+      EXPECT_FALSE(fs::exists(plist()));
   }
 }
 

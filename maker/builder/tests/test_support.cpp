@@ -56,20 +56,24 @@ std::string quoted(const fs::path& path) {
 }  // namespace
 
 void write_fake_sips(const fs::path& file, const fs::path& log, int fail_at) {
-  write_script(file,
-               "log=" + quoted(log) + "\n"
-               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$log\"\n"
-               "printf -- '--\\n' >> \"$log\"\n"
-               "runs=$(grep -c -- '^--$' \"$log\")\n"
-               "[ \"$runs\" = " + std::to_string(fail_at) + " ] && exit 3\n"
-               "exec cp \"$4\" \"$6\"\n");
+  write_script(file, "log=" + quoted(log) +
+                         "\n"
+                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$log\"\n"
+                         "printf -- '--\\n' >> \"$log\"\n"
+                         "runs=$(grep -c -- '^--$' \"$log\")\n"
+                         "[ \"$runs\" = " +
+                         std::to_string(fail_at) +
+                         " ] && exit 3\n"
+                         "exec cp \"$4\" \"$6\"\n");
 }
 
 void write_fake_iconutil(const fs::path& file, const fs::path& log, int exit_code) {
-  write_script(file,
-               "printf '%s\\n' \"$@\" >> " + quoted(log) + "\n"
-               "[ " + std::to_string(exit_code) + " = 0 ] || exit " + std::to_string(exit_code) + "\n"
-               "printf 'icns' > \"${3%.iconset}.icns\"\n");
+  write_script(file, "printf '%s\\n' \"$@\" >> " + quoted(log) +
+                         "\n"
+                         "[ " +
+                         std::to_string(exit_code) + " = 0 ] || exit " + std::to_string(exit_code) +
+                         "\n"
+                         "printf 'icns' > \"${3%.iconset}.icns\"\n");
 }
 
 std::vector<std::string> lines_of(const fs::path& file) {

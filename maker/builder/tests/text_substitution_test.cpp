@@ -1,5 +1,5 @@
-#include "common/json_string.hpp"
 #include "text_substitution.hpp"
+#include "common/json_string.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,13 @@ TEST(ReplaceAll, ReplacesLeftToRightWithoutOverlapOrRescan) {
       {"overlap taken from the left", "aaa", "aa", "b", "ba"},
       {"adjacent occurrences", "aaaa", "aa", "b", "bb"},
       {"inserted text not searched again", "xAx", "A", "AA", "xAAx"},
-      {"replacement completing a match is not rescanned", "Inp|utDisplayName", "|",
-       "InputDisplayName", "InpInputDisplayNameutDisplayName"},
+      {"replacement completing a match is not rescanned", "Inp|utDisplayName", "|", "InputDisplayName",
+       "InpInputDisplayNameutDisplayName"},
       {"bytes around kept exactly", "\t<a>\r\nNAME\r\n\xC3\xA9", "NAME", "n", "\t<a>\r\nn\r\n\xC3\xA9"},
       {"empty placeholder replaces nothing", "abc", "", "x", "abc"},
       {"empty replacement", "keep-DROP-keep", "DROP", "", "keep--keep"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(replace_all(c.text, c.placeholder, c.replacement), c.expected) << c.label;
+  for (const auto& c : cases) EXPECT_EQ(replace_all(c.text, c.placeholder, c.replacement), c.expected) << c.label;
 }
 
 TEST(XmlEscaped, MarkupCharactersBecomeEntities) {
@@ -65,23 +64,22 @@ TEST(IsValidUtf8, AcceptsWellFormedAndRejectsMalformed) {
   const std::pair<std::string, bool> cases[] = {
       {"", true},
       {"plain ASCII", true},
-      {"\xC3\xA9", true},                // U+00E9
-      {"\xE2\x82\xAC", true},            // U+20AC
-      {"\xF0\x9F\x98\x80", true},        // U+1F600
-      {"\xF4\x8F\xBF\xBF", true},        // U+10FFFF
-      {"\x80", false},                   // stray continuation byte
-      {"\xC0\x80", false},               // overlong NUL
-      {"\xE0\x80\x80", false},           // overlong three-byte form
-      {"\xF0\x80\x80\x80", false},       // overlong four-byte form
-      {"\xED\xA0\x80", false},           // surrogate U+D800
-      {"\xF4\x90\x80\x80", false},       // above U+10FFFF
-      {"\xE2\x82", false},               // truncated at the end
-      {"\xE2\x41\xAC", false},           // continuation missing
-      {"\xF8\x88\x80\x80\x80", false},   // five-byte form
+      {"\xC3\xA9", true},               // U+00E9
+      {"\xE2\x82\xAC", true},           // U+20AC
+      {"\xF0\x9F\x98\x80", true},       // U+1F600
+      {"\xF4\x8F\xBF\xBF", true},       // U+10FFFF
+      {"\x80", false},                  // stray continuation byte
+      {"\xC0\x80", false},              // overlong NUL
+      {"\xE0\x80\x80", false},          // overlong three-byte form
+      {"\xF0\x80\x80\x80", false},      // overlong four-byte form
+      {"\xED\xA0\x80", false},          // surrogate U+D800
+      {"\xF4\x90\x80\x80", false},      // above U+10FFFF
+      {"\xE2\x82", false},              // truncated at the end
+      {"\xE2\x41\xAC", false},          // continuation missing
+      {"\xF8\x88\x80\x80\x80", false},  // five-byte form
       {"\xFF", false},
   };
-  for (const auto& [bytes, valid] : cases)
-    EXPECT_EQ(is_valid_utf8(bytes), valid) << ::testing::PrintToString(bytes);
+  for (const auto& [bytes, valid] : cases) EXPECT_EQ(is_valid_utf8(bytes), valid) << ::testing::PrintToString(bytes);
 }
 
 }  // namespace

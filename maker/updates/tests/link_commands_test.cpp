@@ -68,9 +68,9 @@ TEST(LinkRule, Verdicts) {
       {"https://\u00e9xample.org", true},
       {"https://\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444", true},
       {"https://\u4f8b\u3048.jp", true},
-      {"https://\u0661\u0662", true},       // Arabic-Indic digits
-      {"https://\u0301ab", true},           // a combining mark right after the prefix
-      {"https://a\u203fb", true},           // connector punctuation
+      {"https://\u0661\u0662", true},  // Arabic-Indic digits
+      {"https://\u0301ab", true},      // a combining mark right after the prefix
+      {"https://a\u203fb", true},      // connector punctuation
       // After the word characters anything but a line feed, then nothing is examined.
       {"https://a b", true},
       {"https://a\n", false},
@@ -169,8 +169,11 @@ TEST_F(LinkCommands, FailuresBecomeOneLineWithTheCommandsPrefix) {
 TEST_F(LinkCommands, DownloadUpdateReleasesTheLockBeforeOpening) {
   const fs::path started = folder_ / "started";
   const fs::path go = folder_ / "go";
-  const std::string opener = script("waiting", "touch '" + started.string() + "'\n"
-                                    "while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done").string();
+  const std::string opener = script("waiting", "touch '" + started.string() +
+                                                   "'\n"
+                                                   "while [ ! -e '" +
+                                                   go.string() + "' ]; do sleep 0.01; done")
+                                 .string();
   GuardedText update_url;
   update_url.text = "https://vellmark.app/dl";
 

@@ -24,11 +24,11 @@ TEST(AnnouncesNewer, AgainstTheProgramVersion) {
       {"0.1.0", true},
       {"1.0.0", true},
       {"0.0.1", false},
-      {"0.0.3-beta", true},     // PATCH decides before the pre-release
-      {"0.0.2-rc.1", false},    // a pre-release is below the release
-      {"0.0.2+1", true},        // build metadata decides when all else is equal
+      {"0.0.3-beta", true},   // PATCH decides before the pre-release
+      {"0.0.2-rc.1", false},  // a pre-release is below the release
+      {"0.0.2+1", true},      // build metadata decides when all else is equal
       {"0.0.2+0", true},
-      {"0.0.2+build.07", true}, // leading zeros are allowed in build metadata
+      {"0.0.2+build.07", true},  // leading zeros are allowed in build metadata
       {"0.0.1+999", false},
       {"0.0.3-0", true},
       {"0.0.3-x-y-z.--", true},
@@ -48,7 +48,7 @@ TEST(AnnouncesNewer, AgainstTheProgramVersion) {
       {"..", false},
       {"0.0.3-", false},
       {"0.0.3+", false},
-      {"0.0.3-01", false},     // numeric pre-release identifier with a leading zero
+      {"0.0.3-01", false},  // numeric pre-release identifier with a leading zero
       {"0.0.3-alpha..1", false},
       {"0.0.3-alpha.", false},
       {"0.0.3+a..b", false},
@@ -78,7 +78,7 @@ TEST(CompareVersions, OrdersPreReleaseAndBuildMetadata) {
       "1.0.0-alpha",
       "1.0.0-alpha.1",
       "1.0.0-alpha.beta",
-      "1.0.0-alphabet",                 // a shorter identifier that begins the longer sorts first
+      "1.0.0-alphabet",  // a shorter identifier that begins the longer sorts first
       "1.0.0-beta",
       "1.0.0-beta.2",
       "1.0.0-beta.11",
@@ -86,7 +86,7 @@ TEST(CompareVersions, OrdersPreReleaseAndBuildMetadata) {
       "1.0.0-rc.1+0",
       "1.0.0",
       "1.0.0+0",
-      "1.0.0+00",                       // same value, more leading zeros
+      "1.0.0+00",  // same value, more leading zeros
       "1.0.0+1",
       "1.0.0+001",
       "1.0.0+10",

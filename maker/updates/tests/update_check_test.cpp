@@ -55,10 +55,12 @@ class UpdateCheckTest : public ::testing::Test {
     const std::string ca_ext =
         " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign";
     const std::string script =
-        "cd '" + dir + "' && {"
-        " openssl req -x509" + ec + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Vellmark Test CA'" + ca_ext +
-        " && openssl req -x509" + ec + " -keyout other.key -out other.pem -days 2 -subj '/CN=Other CA'" + ca_ext +
-        " && openssl req" + ec + " -keyout server.key -out server.csr -subj /CN=127.0.0.1"
+        "cd '" + dir +
+        "' && {"
+        " openssl req -x509" +
+        ec + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Vellmark Test CA'" + ca_ext + " && openssl req -x509" +
+        ec + " -keyout other.key -out other.pem -days 2 -subj '/CN=Other CA'" + ca_ext + " && openssl req" + ec +
+        " -keyout server.key -out server.csr -subj /CN=127.0.0.1"
         " && printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\nextendedKeyUsage=serverAuth\\n'"
         " > server.ext"
         " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2"
@@ -147,8 +149,7 @@ TEST_F(UpdateCheckTest, ManifestBodies) {
       {"extra members", 200,
        R"({"name":"Vellmark","version":"0.1.0","notes":[1,{"a":null}],"url":"https://127.0.0.1/x","n":2.5})", true,
        "https://127.0.0.1/x"},
-      {"invalid version", 200, R"({"version":"v0.0.3","url":"https://127.0.0.1/v"})", false,
-       "https://127.0.0.1/v"},
+      {"invalid version", 200, R"({"version":"v0.0.3","url":"https://127.0.0.1/v"})", false, "https://127.0.0.1/v"},
       {"url kept as decoded", 200, " \n{\"version\":\"0.0.3\",\"url\":\" HTTPS:\\/\\/h\\u00e9 \"}\r\n ", true,
        " HTTPS://h\u00e9 "},
       {"array of two", 200, R"(["0.0.3","https://127.0.0.1/a"])", true, "https://127.0.0.1/a"},
@@ -251,8 +252,7 @@ TEST_F(UpdateCheckTest, BodyIsReadUpToOneMebibyte) {
   for (const Case& c : cases) {
     const std::string label = std::to_string(c.size) + (c.with_length ? " bytes with a length" : " bytes without");
     update_url_.text = kBefore;
-    const std::string path =
-        "/padded?size=" + std::to_string(c.size) + "&length=" + (c.with_length ? "1" : "0");
+    const std::string path = "/padded?size=" + std::to_string(c.size) + "&length=" + (c.with_length ? "1" : "0");
     EXPECT_EQ(outcome(check_for_updates(check(path), update_url_)), c.answer) << label;
     EXPECT_EQ(update_url_.text, c.answer ? "https://127.0.0.1/padded" : kBefore) << label;
   }

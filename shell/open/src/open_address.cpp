@@ -22,8 +22,7 @@ struct CompileContextFree {
   void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
 };
 
-std::string joined(std::string_view a, std::string_view b, std::string_view c = {},
-                   std::string_view d = {}) {
+std::string joined(std::string_view a, std::string_view b, std::string_view c = {}, std::string_view d = {}) {
   std::string text;
   text.reserve(a.size() + b.size() + c.size() + d.size());
   text.append(a).append(b).append(c).append(d);
@@ -66,8 +65,8 @@ bool LinkOpener::allows(std::string_view address) const {
   std::unique_ptr<pcre2_match_data, MatchDataFree> data(pcre2_match_data_create_from_pattern(rule_->code, nullptr));
   if (!data) return false;
   // Text that is not valid UTF-8 makes the match fail with an error: refused.
-  const int rc = pcre2_match(rule_->code, reinterpret_cast<PCRE2_SPTR>(address.data()), address.size(), 0, 0,
-                             data.get(), nullptr);
+  const int rc =
+      pcre2_match(rule_->code, reinterpret_cast<PCRE2_SPTR>(address.data()), address.size(), 0, 0, data.get(), nullptr);
   return rc >= 0;
 }
 

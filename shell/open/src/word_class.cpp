@@ -15,7 +15,13 @@ std::size_t past(std::string_view pattern, std::size_t at, std::string_view clos
 // A callout's string argument: its opening delimiter and the one that closes it.
 char closing_delimiter(char opening) {
   switch (opening) {
-    case '`': case '\'': case '"': case '^': case '%': case '#': case '$': return opening;
+    case '`':
+    case '\'':
+    case '"':
+    case '^':
+    case '%':
+    case '#':
+    case '$': return opening;
     case '{': return '}';
     default: return 0;
   }

@@ -1,7 +1,7 @@
 #include "shell/open_address.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,33 +30,33 @@ struct RuleCase {
 TEST(LinkOpenerRule, WordCharactersAreUnicodeWordCharacters) {
   const std::vector<RuleCase> cases = {
       {R"(^\w\w$)", "ab", true},
-      {R"(^\w\w$)", "e\u0301", true},         // combining acute accent
-      {R"(^\w\w$)", "a\u203f", true},         // undertie, connector punctuation
-      {R"(^\w\w$)", "a\u200d", true},         // zero width joiner
-      {R"(^\w\w$)", "\u0436\u0663", true},    // Cyrillic letter, Arabic-Indic digit
-      {R"(^\w\w$)", "\u2163_", true},         // Roman numeral four (a letter number)
-      {R"(^\w\w$)", "a\u00b2", false},        // superscript two is no digit
+      {R"(^\w\w$)", "e\u0301", true},       // combining acute accent
+      {R"(^\w\w$)", "a\u203f", true},       // undertie, connector punctuation
+      {R"(^\w\w$)", "a\u200d", true},       // zero width joiner
+      {R"(^\w\w$)", "\u0436\u0663", true},  // Cyrillic letter, Arabic-Indic digit
+      {R"(^\w\w$)", "\u2163_", true},       // Roman numeral four (a letter number)
+      {R"(^\w\w$)", "a\u00b2", false},      // superscript two is no digit
       {R"(^\w\w$)", "a-", false},
       {R"(^\w\w$)", "a ", false},
       {R"(^[\w.]+$)", "\u00e9.\u00fc", true},  // inside a class
       {R"(^[\w.]+$)", "a b", false},
-      {R"(^[]\w]+$)", "]\u00e9", true},        // a leading ']' is a member
+      {R"(^[]\w]+$)", "]\u00e9", true},  // a leading ']' is a member
       {R"(^[[:digit:]\w]+$)", "1\u00e9", true},
-      {R"(^\\w$)", "\\w", true},              // an escaped backslash, then a plain w
+      {R"(^\\w$)", "\\w", true},  // an escaped backslash, then a plain w
       {R"(^\\w$)", "a", false},
-      {R"(^a.b$)", "a\rb", true},             // only the line feed ends a line
+      {R"(^a.b$)", "a\rb", true},  // only the line feed ends a line
       {R"(^a.b$)", "a\nb", false},
-      {R"(^\w+$)", "\xff\xfe", false},        // not UTF-8
+      {R"(^\w+$)", "\xff\xfe", false},  // not UTF-8
       // Where \w is no escape, nothing is rewritten (found by fuzzing: the
       // quoted text became a class).
       {R"(\Q\w\w\w\w\w)", R"(\Q\w\w\\w\w\w\w\w\w)", true},
       {R"(^\Q\w\E$)", "\\w", true},
       {R"(^\Q\w\E$)", "a", false},
-      {R"(^\Q[\E\w]$)", "[a]", true},       // a quoted '[' opens no class
-      {R"(^[\Q]\E\w]+$)", "]a", true},       // nor does a quoted ']' close one
-      {R"(^\c[\w$)", "\x1b\u00e9", true},    // \c[ is ESC, not a class
-      {R"(^(?#[)\w$)", "\u00e9", true},       // a comment
-      {R"(^(?C'[')\w$)", "\u00e9", true},     // a callout's text
+      {R"(^\Q[\E\w]$)", "[a]", true},      // a quoted '[' opens no class
+      {R"(^[\Q]\E\w]+$)", "]a", true},     // nor does a quoted ']' close one
+      {R"(^\c[\w$)", "\x1b\u00e9", true},  // \c[ is ESC, not a class
+      {R"(^(?#[)\w$)", "\u00e9", true},    // a comment
+      {R"(^(?C'[')\w$)", "\u00e9", true},  // a callout's text
   };
   for (const RuleCase& c : cases) {
     auto opener = shell::LinkOpener::compile(c.pattern, "/bin/true");
@@ -170,8 +170,7 @@ TEST_F(LinkOpenerLaunch, FailuresOfTheOpenerCarryTheirDescription) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {script("exit3", "exit 3").string(),
-       kFailed + "Scoped shell IO error: Launcher failed with exit status: 3"},
+      {script("exit3", "exit 3").string(), kFailed + "Scoped shell IO error: Launcher failed with exit status: 3"},
       {script("killed", "kill -9 $$").string(), kFailed + "Scoped shell IO error: Launcher failed with signal: 9"},
       {(dir_ / "missing").string(), kFailed + "Scoped shell IO error: No such file or directory"},
       {"vm-no-such-opener-anywhere", kFailed + "Scoped shell IO error: No such file or directory"},

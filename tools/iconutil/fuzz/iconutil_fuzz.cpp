@@ -27,70 +27,70 @@ namespace fs = std::filesystem;
 using namespace vellmark::tools;
 
 const fs::path& scratch() {
-    static const fs::path folder = [] {
-        const char* shm = "/dev/shm";
-        std::string pattern = (fs::is_directory(shm) ? fs::path(shm) : fs::temp_directory_path()) / "iconutil_fuzz_XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        fs::create_directory(fs::path(pattern) / "icon.iconset");
-        std::atexit([] { fs::remove_all(scratch()); });
-        return fs::path(pattern);
-    }();
-    return folder;
+  static const fs::path folder = [] {
+    const char* shm = "/dev/shm";
+    std::string pattern = (fs::is_directory(shm) ? fs::path(shm) : fs::temp_directory_path()) / "iconutil_fuzz_XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    fs::create_directory(fs::path(pattern) / "icon.iconset");
+    std::atexit([] { fs::remove_all(scratch()); });
+    return fs::path(pattern);
+  }();
+  return folder;
 }
 
 void agree_on_header(std::string_view bytes) {
-    const auto ours = read_png_size(bytes);
-    const auto theirs = vellmark::desktop::png_size(bytes);
-    // The runtime's reader also refuses a zero side.
-    const bool zero = ours && (ours->width == 0 || ours->height == 0);
-    if (ours.has_value() != (theirs.has_value() || zero)) std::abort();
-    if (theirs && (theirs->first != ours->width || theirs->second != ours->height)) std::abort();
+  const auto ours = read_png_size(bytes);
+  const auto theirs = vellmark::desktop::png_size(bytes);
+  // The runtime's reader also refuses a zero side.
+  const bool zero = ours && (ours->width == 0 || ours->height == 0);
+  if (ours.has_value() != (theirs.has_value() || zero)) std::abort();
+  if (theirs && (theirs->first != ours->width || theirs->second != ours->height)) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path folder = scratch() / "icon.iconset";
-    const fs::path icns = scratch() / "icon.icns";
-    fs::remove(icns);
+  const fs::path folder = scratch() / "icon.iconset";
+  const fs::path icns = scratch() / "icon.icns";
+  fs::remove(icns);
 
-    // Each file: a two-byte big-endian length, then its bytes; files past
-    // the end of the input are missing.
-    std::vector<std::optional<std::string>> files;
-    std::size_t at = 0;
-    bool complete = true;
-    for (const IconSlot& slot : icon_slots) {
-        const fs::path path = folder / slot.file_name;
-        if (size - at < 2) {
-            fs::remove(path);
-            files.emplace_back();
-            complete = false;
-            continue;
-        }
-        const std::size_t length = std::min<std::size_t>(size - at - 2, data[at] << 8 | data[at + 1]);
-        std::string bytes(reinterpret_cast<const char*>(data + at + 2), length);
-        at += 2 + length;
-        agree_on_header(bytes);
-        const auto png = read_png_size(bytes);
-        if (!png || png->width != slot.pixels || png->height != slot.pixels) complete = false;
-        if (replace_file_bytes(path, bytes)) std::abort();
-        files.emplace_back(std::move(bytes));
+  // Each file: a two-byte big-endian length, then its bytes; files past
+  // the end of the input are missing.
+  std::vector<std::optional<std::string>> files;
+  std::size_t at = 0;
+  bool complete = true;
+  for (const IconSlot& slot : icon_slots) {
+    const fs::path path = folder / slot.file_name;
+    if (size - at < 2) {
+      fs::remove(path);
+      files.emplace_back();
+      complete = false;
+      continue;
     }
+    const std::size_t length = std::min<std::size_t>(size - at - 2, data[at] << 8 | data[at + 1]);
+    std::string bytes(reinterpret_cast<const char*>(data + at + 2), length);
+    at += 2 + length;
+    agree_on_header(bytes);
+    const auto png = read_png_size(bytes);
+    if (!png || png->width != slot.pixels || png->height != slot.pixels) complete = false;
+    if (replace_file_bytes(path, bytes)) std::abort();
+    files.emplace_back(std::move(bytes));
+  }
 
-    const std::optional<std::string> error = pack_icon_set(folder);
-    if (error.has_value() == complete) std::abort();
-    if (!complete) {
-        if (error->empty()) std::abort();
-        for (const auto& entry : fs::directory_iterator(scratch()))
-            if (entry.path().filename() != "icon.iconset") std::abort();
-        return 0;
-    }
-    const FileBytes written = read_file_bytes(icns, 1 << 30);
-    if (!written.bytes) std::abort();
-    const auto elements = vellmark::desktop::read_icns(*written.bytes);
-    if (!elements || elements->size() != icon_slots.size()) std::abort();
-    for (std::size_t i = 0; i < icon_slots.size(); ++i) {
-        if ((*elements)[i].type != icon_slots[i].icns_type || (*elements)[i].data != *files[i]) std::abort();
-    }
+  const std::optional<std::string> error = pack_icon_set(folder);
+  if (error.has_value() == complete) std::abort();
+  if (!complete) {
+    if (error->empty()) std::abort();
+    for (const auto& entry : fs::directory_iterator(scratch()))
+      if (entry.path().filename() != "icon.iconset") std::abort();
     return 0;
+  }
+  const FileBytes written = read_file_bytes(icns, 1 << 30);
+  if (!written.bytes) std::abort();
+  const auto elements = vellmark::desktop::read_icns(*written.bytes);
+  if (!elements || elements->size() != icon_slots.size()) std::abort();
+  for (std::size_t i = 0; i < icon_slots.size(); ++i) {
+    if ((*elements)[i].type != icon_slots[i].icns_type || (*elements)[i].data != *files[i]) std::abort();
+  }
+  return 0;
 }

@@ -21,51 +21,50 @@
 namespace {
 
 std::uint32_t be32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
 }
 
 void put_be32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
 }
 
 // Rewrites the CRC of every whole chunk after the signature.
 void fix_crcs(std::string& png) {
-    std::size_t at = 8;
-    while (at + 12 <= png.size()) {
-        const std::uint32_t length = be32(png, at);
-        if (length > png.size() - at - 12) break;
-        const auto* type_and_data = reinterpret_cast<const Bytef*>(png.data() + at + 4);
-        put_be32(png, at + 8 + length, static_cast<std::uint32_t>(crc32(0, type_and_data, 4 + length)));
-        at += 12 + static_cast<std::size_t>(length);
-    }
+  std::size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const std::uint32_t length = be32(png, at);
+    if (length > png.size() - at - 12) break;
+    const auto* type_and_data = reinterpret_cast<const Bytef*>(png.data() + at + 4);
+    put_be32(png, at + 8 + length, static_cast<std::uint32_t>(crc32(0, type_and_data, 4 + length)));
+    at += 12 + static_cast<std::size_t>(length);
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    // Two bytes of requested size, kept small so each run stays quick; the
-    // rest is the file.
-    const int height = 1 + data[0] % 48;
-    const int width = 1 + data[1] % 48;
-    std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
-    if ((data[0] & 0x80) == 0 && bytes.size() >= 8) fix_crcs(bytes);
-    const std::string_view file(bytes);
+  if (size < 2) return 0;
+  // Two bytes of requested size, kept small so each run stays quick; the
+  // rest is the file.
+  const int height = 1 + data[0] % 48;
+  const int width = 1 + data[1] % 48;
+  std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+  if ((data[0] & 0x80) == 0 && bytes.size() >= 8) fix_crcs(bytes);
+  const std::string_view file(bytes);
 
-    const vellmark::tools::ResizedPng resized = vellmark::tools::resize_png(file, height, width);
-    if (!resized.bytes) {
-        if (resized.error.empty()) std::abort();
-        return 0;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, resized.bytes->data(), resized.bytes->size())) std::abort();
-    if (image.width != static_cast<png_uint_32>(width) || image.height != static_cast<png_uint_32>(height))
-        std::abort();
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) std::abort();
+  const vellmark::tools::ResizedPng resized = vellmark::tools::resize_png(file, height, width);
+  if (!resized.bytes) {
+    if (resized.error.empty()) std::abort();
     return 0;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, resized.bytes->data(), resized.bytes->size())) std::abort();
+  if (image.width != static_cast<png_uint_32>(width) || image.height != static_cast<png_uint_32>(height)) std::abort();
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) std::abort();
+  return 0;
 }

@@ -9,20 +9,20 @@
 namespace vellmark::tools::testing {
 
 enum PngColorType : std::uint8_t {
-    png_grey = 0,
-    png_rgb = 2,
-    png_palette = 3,
-    png_grey_alpha = 4,
-    png_rgba = 6,
+  png_grey = 0,
+  png_rgb = 2,
+  png_palette = 3,
+  png_grey_alpha = 4,
+  png_rgba = 6,
 };
 
 struct PngPicture {
-    std::uint32_t width = 1;
-    std::uint32_t height = 1;
-    std::uint8_t bit_depth = 8;
-    PngColorType color_type = png_rgba;
-    std::string pixels;   // packed rows, no filter bytes
-    std::string palette;  // PLTE contents for palette images
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  std::uint8_t bit_depth = 8;
+  PngColorType color_type = png_rgba;
+  std::string pixels;   // packed rows, no filter bytes
+  std::string palette;  // PLTE contents for palette images
 };
 
 std::string encode_png(const PngPicture& picture);

@@ -31,315 +31,316 @@ using testing::write_bytes;
 namespace fs = std::filesystem;
 
 ToolRun sips(const fs::path& source, int height, int width, const fs::path& target) {
-    return run_tool(SIPS_TOOL_PATH, {"-z", std::to_string(height), std::to_string(width),
-                                     source.string(), "--out", target.string()});
+  return run_tool(SIPS_TOOL_PATH,
+                  {"-z", std::to_string(height), std::to_string(width), source.string(), "--out", target.string()});
 }
 
-std::optional<PngSize> png_size_at(const fs::path& path) {
-    return read_png_size(testing::read_bytes(path));
-}
+std::optional<PngSize> png_size_at(const fs::path& path) { return read_png_size(testing::read_bytes(path)); }
 
 struct Rgba {
-    int r, g, b, a;
+  int r, g, b, a;
 };
 
 struct Decoded {
-    std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf{nullptr, g_object_unref};
+  std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf{nullptr, g_object_unref};
 
-    int width() const { return gdk_pixbuf_get_width(pixbuf.get()); }
-    int height() const { return gdk_pixbuf_get_height(pixbuf.get()); }
-    bool has_alpha() const { return gdk_pixbuf_get_has_alpha(pixbuf.get()); }
-    Rgba at(int x, int y) const {
-        const guchar* p = gdk_pixbuf_get_pixels(pixbuf.get()) +
-                          y * gdk_pixbuf_get_rowstride(pixbuf.get()) +
-                          x * gdk_pixbuf_get_n_channels(pixbuf.get());
-        return {p[0], p[1], p[2], has_alpha() ? p[3] : 255};
-    }
+  int width() const { return gdk_pixbuf_get_width(pixbuf.get()); }
+  int height() const { return gdk_pixbuf_get_height(pixbuf.get()); }
+  bool has_alpha() const { return gdk_pixbuf_get_has_alpha(pixbuf.get()); }
+  Rgba at(int x, int y) const {
+    const guchar* p = gdk_pixbuf_get_pixels(pixbuf.get()) + y * gdk_pixbuf_get_rowstride(pixbuf.get()) +
+                      x * gdk_pixbuf_get_n_channels(pixbuf.get());
+    return {p[0], p[1], p[2], has_alpha() ? p[3] : 255};
+  }
 };
 
 Decoded decode(const fs::path& path) {
-    Decoded decoded;
-    decoded.pixbuf.reset(gdk_pixbuf_new_from_file(path.c_str(), nullptr));
-    return decoded;
+  Decoded decoded;
+  decoded.pixbuf.reset(gdk_pixbuf_new_from_file(path.c_str(), nullptr));
+  return decoded;
 }
 
 void expect_one_error_line(const ToolRun& run) {
-    EXPECT_NE(run.exit_code, 0);
-    ASSERT_FALSE(run.standard_error.empty());
-    EXPECT_EQ(run.standard_error.find('\n'), run.standard_error.size() - 1) << run.standard_error;
-    EXPECT_EQ(run.standard_error.rfind("sips: ", 0), 0u) << run.standard_error;
+  EXPECT_NE(run.exit_code, 0);
+  ASSERT_FALSE(run.standard_error.empty());
+  EXPECT_EQ(run.standard_error.find('\n'), run.standard_error.size() - 1) << run.standard_error;
+  EXPECT_EQ(run.standard_error.rfind("sips: ", 0), 0u) << run.standard_error;
 }
 
 TEST(SipsRun, WidePictureGivesEverySquareIconSize) {
-    ScratchDir dir;
-    const fs::path source = dir.path() / "wide.png";
-    write_bytes(source, testing::rgba_png(300, 200));
-    for (int side : {1024, 512, 256, 128, 64, 32, 16}) {
-        const fs::path target = dir.path() / ("icon_" + std::to_string(side) + ".png");
-        const ToolRun run = sips(source, side, side, target);
-        ASSERT_EQ(run.exit_code, 0) << side << ": " << run.standard_error;
-        const auto size = png_size_at(target);
-        ASSERT_TRUE(size) << side;
-        EXPECT_EQ(size->width, static_cast<std::uint32_t>(side));
-        EXPECT_EQ(size->height, static_cast<std::uint32_t>(side));
-    }
+  ScratchDir dir;
+  const fs::path source = dir.path() / "wide.png";
+  write_bytes(source, testing::rgba_png(300, 200));
+  for (int side : {1024, 512, 256, 128, 64, 32, 16}) {
+    const fs::path target = dir.path() / ("icon_" + std::to_string(side) + ".png");
+    const ToolRun run = sips(source, side, side, target);
+    ASSERT_EQ(run.exit_code, 0) << side << ": " << run.standard_error;
+    const auto size = png_size_at(target);
+    ASSERT_TRUE(size) << side;
+    EXPECT_EQ(size->width, static_cast<std::uint32_t>(side));
+    EXPECT_EQ(size->height, static_cast<std::uint32_t>(side));
+  }
 }
 
 TEST(SipsRun, FirstSizeIsHeightSecondIsWidth) {
-    ScratchDir dir;
-    write_bytes(dir.path() / "in.png", testing::rgba_png(64, 64));
-    ASSERT_EQ(sips(dir.path() / "in.png", 20, 10, dir.path() / "out.png").exit_code, 0);
-    const auto size = png_size_at(dir.path() / "out.png");
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->height, 20u);
-    EXPECT_EQ(size->width, 10u);
+  ScratchDir dir;
+  write_bytes(dir.path() / "in.png", testing::rgba_png(64, 64));
+  ASSERT_EQ(sips(dir.path() / "in.png", 20, 10, dir.path() / "out.png").exit_code, 0);
+  const auto size = png_size_at(dir.path() / "out.png");
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->height, 20u);
+  EXPECT_EQ(size->width, 10u);
 }
 
 TEST(SipsRun, PathsWithSpacesAreTakenWhole) {
-    ScratchDir dir;
-    fs::create_directories(dir.path() / "My Pictures" / "icon set");
-    const fs::path source = dir.path() / "My Pictures" / "my icon.png";
-    const fs::path target = dir.path() / "My Pictures" / "icon set" / "icon 16.png";
-    write_bytes(source, testing::rgba_png(40, 40));
-    const ToolRun run = sips(source, 16, 16, target);
-    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
-    EXPECT_TRUE(png_size_at(target));
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "My Pictures" / "icon set");
+  const fs::path source = dir.path() / "My Pictures" / "my icon.png";
+  const fs::path target = dir.path() / "My Pictures" / "icon set" / "icon 16.png";
+  write_bytes(source, testing::rgba_png(40, 40));
+  const ToolRun run = sips(source, 16, 16, target);
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_TRUE(png_size_at(target));
 }
 
 // Every PNG colour type and depth comes out as 8-bit RGBA of the same colour.
 TEST(SipsRun, DecodesEveryPngKind) {
-    struct Case {
-        const char* name;
-        PngPicture picture;
-        std::string pixel;
-        Rgba expected;
-    };
-    const Case cases[] = {
-        {"palette", {5, 3, 8, testing::png_palette, {}, std::string("\x00\x00\x00\x10\x20\xf0", 6)},
-         std::string(1, '\x01'), {0x10, 0x20, 0xf0, 255}},
-        {"palette 2-bit", {4, 2, 2, testing::png_palette, {}, std::string("\xff\x00\x00\x00\xff\x00", 6)},
-         std::string(1, '\x55'), {0, 255, 0, 255}},
-        {"rgb 16-bit", {6, 4, 16, testing::png_rgb, {}, {}},
-         std::string("\x80\x00\x20\x00\xff\xff", 6), {0x80, 0x20, 0xff, 255}},
-        {"rgba 16-bit", {6, 4, 16, testing::png_rgba, {}, {}},
-         std::string("\x10\x00\x20\x00\x30\x00\xff\xff", 8), {0x10, 0x20, 0x30, 255}},
-        {"grey alpha", {7, 5, 8, testing::png_grey_alpha, {}, {}},
-         std::string("\xc8\xff", 2), {200, 200, 200, 255}},
-        {"grey alpha 16-bit", {7, 5, 16, testing::png_grey_alpha, {}, {}},
-         std::string("\x64\x00\xff\xff", 4), {100, 100, 100, 255}},
-        {"grey 1-bit", {8, 2, 1, testing::png_grey, {}, {}},
-         std::string(1, '\xff'), {255, 255, 255, 255}},
-        {"rgb", {3, 9, 8, testing::png_rgb, {}, {}},
-         std::string("\x01\x02\x03", 3), {1, 2, 3, 255}},
-    };
-    ScratchDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path source = dir.path() / "source.png";
-        const fs::path target = dir.path() / "target.png";
-        write_bytes(source, solid_png(c.picture, c.pixel));
-        const ToolRun run = sips(source, 32, 32, target);
-        ASSERT_EQ(run.exit_code, 0) << run.standard_error;
-        const Decoded out = decode(target);
-        ASSERT_TRUE(out.pixbuf);
-        ASSERT_TRUE(out.has_alpha());
-        const Rgba got = out.at(16, 16);
-        EXPECT_NEAR(got.r, c.expected.r, 1);
-        EXPECT_NEAR(got.g, c.expected.g, 1);
-        EXPECT_NEAR(got.b, c.expected.b, 1);
-        EXPECT_EQ(got.a, c.expected.a);
-    }
+  struct Case {
+    const char* name;
+    PngPicture picture;
+    std::string pixel;
+    Rgba expected;
+  };
+  const Case cases[] = {
+      {"palette",
+       {5, 3, 8, testing::png_palette, {}, std::string("\x00\x00\x00\x10\x20\xf0", 6)},
+       std::string(1, '\x01'),
+       {0x10, 0x20, 0xf0, 255}},
+      {"palette 2-bit",
+       {4, 2, 2, testing::png_palette, {}, std::string("\xff\x00\x00\x00\xff\x00", 6)},
+       std::string(1, '\x55'),
+       {0, 255, 0, 255}},
+      {"rgb 16-bit",
+       {6, 4, 16, testing::png_rgb, {}, {}},
+       std::string("\x80\x00\x20\x00\xff\xff", 6),
+       {0x80, 0x20, 0xff, 255}},
+      {"rgba 16-bit",
+       {6, 4, 16, testing::png_rgba, {}, {}},
+       std::string("\x10\x00\x20\x00\x30\x00\xff\xff", 8),
+       {0x10, 0x20, 0x30, 255}},
+      {"grey alpha", {7, 5, 8, testing::png_grey_alpha, {}, {}}, std::string("\xc8\xff", 2), {200, 200, 200, 255}},
+      {"grey alpha 16-bit",
+       {7, 5, 16, testing::png_grey_alpha, {}, {}},
+       std::string("\x64\x00\xff\xff", 4),
+       {100, 100, 100, 255}},
+      {"grey 1-bit", {8, 2, 1, testing::png_grey, {}, {}}, std::string(1, '\xff'), {255, 255, 255, 255}},
+      {"rgb", {3, 9, 8, testing::png_rgb, {}, {}}, std::string("\x01\x02\x03", 3), {1, 2, 3, 255}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path source = dir.path() / "source.png";
+    const fs::path target = dir.path() / "target.png";
+    write_bytes(source, solid_png(c.picture, c.pixel));
+    const ToolRun run = sips(source, 32, 32, target);
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    const Decoded out = decode(target);
+    ASSERT_TRUE(out.pixbuf);
+    ASSERT_TRUE(out.has_alpha());
+    const Rgba got = out.at(16, 16);
+    EXPECT_NEAR(got.r, c.expected.r, 1);
+    EXPECT_NEAR(got.g, c.expected.g, 1);
+    EXPECT_NEAR(got.b, c.expected.b, 1);
+    EXPECT_EQ(got.a, c.expected.a);
+  }
 }
 
 // A picture of varied pixels, partly transparent, stored plain and interlaced.
 struct VariedPicture {
-    PngPicture picture{13, 9, 8, testing::png_rgba, {}, {}};
-    VariedPicture() {
-        for (std::uint32_t i = 0; i < picture.width * picture.height; ++i) {
-            picture.pixels += {static_cast<char>(i * 7), static_cast<char>(255 - i * 3),
-                            static_cast<char>(i * i), static_cast<char>(1 + i * 11 % 255)};
-        }
+  PngPicture picture{13, 9, 8, testing::png_rgba, {}, {}};
+  VariedPicture() {
+    for (std::uint32_t i = 0; i < picture.width * picture.height; ++i) {
+      picture.pixels += {static_cast<char>(i * 7), static_cast<char>(255 - i * 3), static_cast<char>(i * i),
+                         static_cast<char>(1 + i * 11 % 255)};
     }
+  }
 };
 
 // At its own size a picture comes out unchanged, however it was stored; at
 // another size, storage makes no difference either.
 TEST(SipsRun, InterlacedAndPlainGiveTheSamePixels) {
-    const VariedPicture picture;
-    ScratchDir dir;
-    write_bytes(dir.path() / "plain.png", testing::encode_png(picture.picture));
-    write_bytes(dir.path() / "interlaced.png", testing::encode_interlaced_png(picture.picture));
+  const VariedPicture picture;
+  ScratchDir dir;
+  write_bytes(dir.path() / "plain.png", testing::encode_png(picture.picture));
+  write_bytes(dir.path() / "interlaced.png", testing::encode_interlaced_png(picture.picture));
 
-    for (const char* name : {"plain.png", "interlaced.png"}) {
-        SCOPED_TRACE(name);
-        const ToolRun run = sips(dir.path() / name, 9, 13, dir.path() / "same.png");
-        ASSERT_EQ(run.exit_code, 0) << run.standard_error;
-        const Decoded out = decode(dir.path() / "same.png");
-        ASSERT_TRUE(out.pixbuf);
-        for (int y = 0; y < 9; ++y) {
-            for (int x = 0; x < 13; ++x) {
-                const auto* want =
-                    reinterpret_cast<const unsigned char*>(picture.picture.pixels.data()) + (y * 13 + x) * 4;
-                const Rgba got = out.at(x, y);
-                ASSERT_EQ(got.r, want[0]) << x << "," << y;
-                ASSERT_EQ(got.g, want[1]) << x << "," << y;
-                ASSERT_EQ(got.b, want[2]) << x << "," << y;
-                ASSERT_EQ(got.a, want[3]) << x << "," << y;
-            }
-        }
+  for (const char* name : {"plain.png", "interlaced.png"}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = sips(dir.path() / name, 9, 13, dir.path() / "same.png");
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    const Decoded out = decode(dir.path() / "same.png");
+    ASSERT_TRUE(out.pixbuf);
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 13; ++x) {
+        const auto* want = reinterpret_cast<const unsigned char*>(picture.picture.pixels.data()) + (y * 13 + x) * 4;
+        const Rgba got = out.at(x, y);
+        ASSERT_EQ(got.r, want[0]) << x << "," << y;
+        ASSERT_EQ(got.g, want[1]) << x << "," << y;
+        ASSERT_EQ(got.b, want[2]) << x << "," << y;
+        ASSERT_EQ(got.a, want[3]) << x << "," << y;
+      }
     }
+  }
 
-    ASSERT_EQ(sips(dir.path() / "plain.png", 4, 6, dir.path() / "plain small.png").exit_code, 0);
-    ASSERT_EQ(sips(dir.path() / "interlaced.png", 4, 6, dir.path() / "interlaced small.png").exit_code, 0);
-    EXPECT_EQ(testing::read_bytes(dir.path() / "plain small.png"),
-              testing::read_bytes(dir.path() / "interlaced small.png"));
+  ASSERT_EQ(sips(dir.path() / "plain.png", 4, 6, dir.path() / "plain small.png").exit_code, 0);
+  ASSERT_EQ(sips(dir.path() / "interlaced.png", 4, 6, dir.path() / "interlaced small.png").exit_code, 0);
+  EXPECT_EQ(testing::read_bytes(dir.path() / "plain small.png"),
+            testing::read_bytes(dir.path() / "interlaced small.png"));
 }
 
 TEST(SipsRun, RefusesWhatItCannotUse) {
-    ScratchDir dir;
-    const std::string png = testing::rgba_png(8, 8);
-    write_bytes(dir.path() / "picture.png", png);
-    // A real image the decoder could read, but not a PNG.
-    write_bytes(dir.path() / "bitmap.png", bmp_bytes());
-    write_bytes(dir.path() / "notes.png", "just some text\n");
-    write_bytes(dir.path() / "empty.png", "");
-    write_bytes(dir.path() / "cut.png", png.substr(0, png.size() / 2));
-    // All pixel data there, but the end chunk missing.
-    write_bytes(dir.path() / "no end.png", png.substr(0, png.size() - 12));
-    // One byte changed inside the compressed pixel data, after signature,
-    // header chunk and the pixel chunk's length and type.
-    std::string damaged = png;
-    damaged[8 + 25 + 8 + 2] ^= 0x10;
-    write_bytes(dir.path() / "damaged.png", damaged);
-    fs::create_directory(dir.path() / "folder.png");
-    // A valid header claiming an interlaced 40000 x 40000 picture: refused
-    // before the 6 GB such a picture would need is taken.
-    std::string huge = png;
-    const auto put32 = [&huge](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>(value >> (24 - 8 * i));
-    };
-    put32(16, 40000);
-    put32(20, 40000);
-    huge[28] = 1;  // interlaced
-    put32(29, static_cast<std::uint32_t>(
-                  crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17)));
-    write_bytes(dir.path() / "huge.png", huge);
-    // A good picture followed by more bytes than sips reads at all; sparse,
-    // so the test writes next to nothing.
-    write_bytes(dir.path() / "oversized.png", png);
-    fs::resize_file(dir.path() / "oversized.png", max_source_bytes + 1);
+  ScratchDir dir;
+  const std::string png = testing::rgba_png(8, 8);
+  write_bytes(dir.path() / "picture.png", png);
+  // A real image the decoder could read, but not a PNG.
+  write_bytes(dir.path() / "bitmap.png", bmp_bytes());
+  write_bytes(dir.path() / "notes.png", "just some text\n");
+  write_bytes(dir.path() / "empty.png", "");
+  write_bytes(dir.path() / "cut.png", png.substr(0, png.size() / 2));
+  // All pixel data there, but the end chunk missing.
+  write_bytes(dir.path() / "no end.png", png.substr(0, png.size() - 12));
+  // One byte changed inside the compressed pixel data, after signature,
+  // header chunk and the pixel chunk's length and type.
+  std::string damaged = png;
+  damaged[8 + 25 + 8 + 2] ^= 0x10;
+  write_bytes(dir.path() / "damaged.png", damaged);
+  fs::create_directory(dir.path() / "folder.png");
+  // A valid header claiming an interlaced 40000 x 40000 picture: refused
+  // before the 6 GB such a picture would need is taken.
+  std::string huge = png;
+  const auto put32 = [&huge](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  };
+  put32(16, 40000);
+  put32(20, 40000);
+  huge[28] = 1;  // interlaced
+  put32(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17)));
+  write_bytes(dir.path() / "huge.png", huge);
+  // A good picture followed by more bytes than sips reads at all; sparse,
+  // so the test writes next to nothing.
+  write_bytes(dir.path() / "oversized.png", png);
+  fs::resize_file(dir.path() / "oversized.png", max_source_bytes + 1);
 
-    struct Case {
-        const char* name;
-        fs::path source;
-        fs::path target;
-    };
-    const fs::path out = dir.path() / "out.png";
-    const Case cases[] = {
-        {"not a PNG", dir.path() / "bitmap.png", out},
-        {"text", dir.path() / "notes.png", out},
-        {"empty file", dir.path() / "empty.png", out},
-        {"truncated PNG", dir.path() / "cut.png", out},
-        {"end chunk missing", dir.path() / "no end.png", out},
-        {"damaged pixel data", dir.path() / "damaged.png", out},
-        {"huge interlaced header", dir.path() / "huge.png", out},
-        {"file above the size limit", dir.path() / "oversized.png", out},
-        {"missing source", dir.path() / "nowhere.png", out},
-        {"folder as source", dir.path() / "folder.png", out},
-        {"target folder missing", dir.path() / "picture.png", dir.path() / "no such" / "out.png"},
-        {"target is a folder", dir.path() / "picture.png", dir.path() / "folder.png"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_one_error_line(sips(c.source, 16, 16, c.target));
-        EXPECT_FALSE(fs::exists(out));
-    }
-    // Nothing half-written left beside the targets either.
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"bitmap.png", "cut.png", "damaged.png", "empty.png",
-                                               "folder.png", "huge.png", "no end.png", "notes.png",
-                                               "oversized.png", "picture.png"}));
+  struct Case {
+    const char* name;
+    fs::path source;
+    fs::path target;
+  };
+  const fs::path out = dir.path() / "out.png";
+  const Case cases[] = {
+      {"not a PNG", dir.path() / "bitmap.png", out},
+      {"text", dir.path() / "notes.png", out},
+      {"empty file", dir.path() / "empty.png", out},
+      {"truncated PNG", dir.path() / "cut.png", out},
+      {"end chunk missing", dir.path() / "no end.png", out},
+      {"damaged pixel data", dir.path() / "damaged.png", out},
+      {"huge interlaced header", dir.path() / "huge.png", out},
+      {"file above the size limit", dir.path() / "oversized.png", out},
+      {"missing source", dir.path() / "nowhere.png", out},
+      {"folder as source", dir.path() / "folder.png", out},
+      {"target folder missing", dir.path() / "picture.png", dir.path() / "no such" / "out.png"},
+      {"target is a folder", dir.path() / "picture.png", dir.path() / "folder.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_one_error_line(sips(c.source, 16, 16, c.target));
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // Nothing half-written left beside the targets either.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bitmap.png", "cut.png", "damaged.png", "empty.png", "folder.png",
+                                             "huge.png", "no end.png", "notes.png", "oversized.png", "picture.png"}));
 }
 
 // A header may claim an interlaced picture of the largest accepted size while
 // the file holds next to no pixel data: sips refuses it without first
 // filling the gigabyte such a picture would take (it used to).
 TEST(SipsRun, HugeInterlacedHeaderWithLittleDataTakesLittleMemory) {
-    ScratchDir dir;
-    std::string png = testing::rgba_png(8, 8);
-    const auto put32 = [&png](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(value >> (24 - 8 * i));
-    };
-    put32(16, 16384);
-    put32(20, 16384);
-    png[28] = 1;  // interlaced
-    put32(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
-    write_bytes(dir.path() / "claims much.png", png);
+  ScratchDir dir;
+  std::string png = testing::rgba_png(8, 8);
+  const auto put32 = [&png](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  };
+  put32(16, 16384);
+  put32(20, 16384);
+  png[28] = 1;  // interlaced
+  put32(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+  write_bytes(dir.path() / "claims much.png", png);
 
-    // In a child of our own, so that its children's peak memory is this run's alone.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const ToolRun run = sips(dir.path() / "claims much.png", 16, 16, dir.path() / "out.png");
-        rusage usage{};
-        ::getrusage(RUSAGE_CHILDREN, &usage);
-        const long mib = usage.ru_maxrss / 1024;
-        ::_exit(run.exit_code == 1 && run.standard_error.find("cannot decode PNG") != std::string::npos
-                    ? static_cast<int>(std::min(mib, 254L))
-                    : 255);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 255) << "sips did not refuse the file";
-    EXPECT_LT(WEXITSTATUS(status), 200) << "peak memory in MiB";
-    EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
+  // In a child of our own, so that its children's peak memory is this run's alone.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const ToolRun run = sips(dir.path() / "claims much.png", 16, 16, dir.path() / "out.png");
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const long mib = usage.ru_maxrss / 1024;
+    ::_exit(run.exit_code == 1 && run.standard_error.find("cannot decode PNG") != std::string::npos
+                ? static_cast<int>(std::min(mib, 254L))
+                : 255);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 255) << "sips did not refuse the file";
+  EXPECT_LT(WEXITSTATUS(status), 200) << "peak memory in MiB";
+  EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
 }
 
 TEST(SipsRun, BadCommandLineFailsWithOneLine) {
-    expect_one_error_line(run_tool(SIPS_TOOL_PATH, {}));
-    expect_one_error_line(run_tool(SIPS_TOOL_PATH, {"-z", "0", "16", "a.png", "--out", "b.png"}));
+  expect_one_error_line(run_tool(SIPS_TOOL_PATH, {}));
+  expect_one_error_line(run_tool(SIPS_TOOL_PATH, {"-z", "0", "16", "a.png", "--out", "b.png"}));
 }
 
 // A 1024 picture of one-pixel stripes, shrunk to 16: a sampling scaler picks
 // all black or all white; a filtering one gives the average.
 TEST(SipsRun, LargeReductionAveragesFineDetail) {
-    struct Case {
-        const char* name;
-        std::string dark;  // RGBA of the odd columns
-        Rgba expected;
-    };
-    const Case cases[] = {
-        {"black and white", std::string("\x00\x00\x00\xff", 4), {127, 127, 127, 255}},
-        // Transparent pixels must not darken the colour, only thin the alpha.
-        {"white and clear", std::string("\x00\x00\x00\x00", 4), {255, 255, 255, 127}},
-    };
-    ScratchDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PngPicture picture{1024, 1024, 8, testing::png_rgba, {}, {}};
-        std::string row;
-        for (int x = 0; x < 1024; ++x) row += x % 2 == 0 ? std::string("\xff\xff\xff\xff", 4) : c.dark;
-        for (int y = 0; y < 1024; ++y) picture.pixels += row;
-        write_bytes(dir.path() / "stripes.png", testing::encode_png(picture));
+  struct Case {
+    const char* name;
+    std::string dark;  // RGBA of the odd columns
+    Rgba expected;
+  };
+  const Case cases[] = {
+      {"black and white", std::string("\x00\x00\x00\xff", 4), {127, 127, 127, 255}},
+      // Transparent pixels must not darken the colour, only thin the alpha.
+      {"white and clear", std::string("\x00\x00\x00\x00", 4), {255, 255, 255, 127}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngPicture picture{1024, 1024, 8, testing::png_rgba, {}, {}};
+    std::string row;
+    for (int x = 0; x < 1024; ++x) row += x % 2 == 0 ? std::string("\xff\xff\xff\xff", 4) : c.dark;
+    for (int y = 0; y < 1024; ++y) picture.pixels += row;
+    write_bytes(dir.path() / "stripes.png", testing::encode_png(picture));
 
-        const ToolRun run = sips(dir.path() / "stripes.png", 16, 16, dir.path() / "small.png");
-        ASSERT_EQ(run.exit_code, 0) << run.standard_error;
-        const Decoded out = decode(dir.path() / "small.png");
-        ASSERT_TRUE(out.pixbuf);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const Rgba got = out.at(x, y);
-                ASSERT_NEAR(got.r, c.expected.r, 3) << x << "," << y;
-                ASSERT_NEAR(got.g, c.expected.g, 3) << x << "," << y;
-                ASSERT_NEAR(got.b, c.expected.b, 3) << x << "," << y;
-                ASSERT_NEAR(got.a, c.expected.a, 3) << x << "," << y;
-            }
-        }
+    const ToolRun run = sips(dir.path() / "stripes.png", 16, 16, dir.path() / "small.png");
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    const Decoded out = decode(dir.path() / "small.png");
+    ASSERT_TRUE(out.pixbuf);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const Rgba got = out.at(x, y);
+        ASSERT_NEAR(got.r, c.expected.r, 3) << x << "," << y;
+        ASSERT_NEAR(got.g, c.expected.g, 3) << x << "," << y;
+        ASSERT_NEAR(got.b, c.expected.b, 3) << x << "," << y;
+        ASSERT_NEAR(got.a, c.expected.a, 3) << x << "," << y;
+      }
     }
+  }
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 namespace vellmark::tools::testing {
 
 struct ToolRun {
-    int exit_code = -1;  // -1 when the tool did not exit normally
-    std::string standard_output;
-    std::string standard_error;
+  int exit_code = -1;  // -1 when the tool did not exit normally
+  std::string standard_output;
+  std::string standard_error;
 };
 
 ToolRun run_tool(const std::string& program, const std::vector<std::string>& args);
