@@ -416,8 +416,16 @@ class LocalSite:
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self._serving = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self._serving.start()
 
     def close(self):
-        self.server.shutdown()
+        # shutdown() waits for the serving loop to see it, forever if that
+        # loop has already gone: a class cleanup must never hang a suite.
+        if self._serving.is_alive():
+            self.server.shutdown()
+            self._serving.join(timeout=10)
+        # Handler threads still reading a kept-alive connection are daemons;
+        # closing does not wait for them.
+        self.server.block_on_close = False
         self.server.server_close()
