@@ -1,7 +1,8 @@
 #include "asset_response.hpp"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
+
+#include "packed.hpp"
 
 #include <string>
 #include <vector>
@@ -9,15 +10,6 @@
 namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
-
-std::vector<unsigned char> packed(const std::string& text) {
-  size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
-  std::vector<unsigned char> out(size);
-  EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
-                                    reinterpret_cast<const uint8_t*>(text.data()), &size, out.data()));
-  out.resize(size);
-  return out;
-}
 
 TEST(AssetResponse, PagesWithThePolicyFallbacksWithANotice) {
   const auto index = packed("<p>home</p>"), style = packed("p{}");

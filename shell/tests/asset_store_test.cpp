@@ -1,21 +1,13 @@
 #include "shell/asset_store.hpp"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
+
+#include "packed.hpp"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<unsigned char> packed(const std::string& text) {
-  size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
-  std::vector<unsigned char> out(size);
-  EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
-                                    reinterpret_cast<const uint8_t*>(text.data()), &size, out.data()));
-  out.resize(size);
-  return out;
-}
 
 class AssetStoreTest : public ::testing::Test {
  protected:
