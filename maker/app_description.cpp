@@ -2,17 +2,25 @@
 
 #include <vellmark/build_config.hpp>
 
+#include "common/product_names.hpp"
 #include "maker/builder/file_io.hpp"
 #include "shell/page_api.hpp"
 #include "shell/process_paths.hpp"
 
 namespace vellmark::maker {
 
-std::string content_security_policy() {
+shell::ShellNames shell_names() {
+  return {.scheme = names::scheme,
+          .page_api = names::page_api,
+          .main_window = names::main_window,
+          .environment_prefix = names::environment_prefix};
+}
+
+std::string content_security_policy(const shell::ShellNames& schemes) {
   return std::string("default-src * 'unsafe-inline' 'unsafe-eval'; ") +
-         "script-src * 'unsafe-inline' 'unsafe-eval'; " +                                                      //
-         "connect-src * 'unsafe-inline'; " +                                                                   //
-         "img-src * " + shell::local_file_scheme + ": " + shell::local_file_origin + "; " + "frame-src *; " +  //
+         "script-src * 'unsafe-inline' 'unsafe-eval'; " +                                                //
+         "connect-src * 'unsafe-inline'; " +                                                             //
+         "img-src * " + schemes.file_scheme() + ": " + schemes.file_origin() + "; " + "frame-src *; " +  //
          "style-src * 'unsafe-inline'";
 }
 
@@ -30,17 +38,18 @@ std::vector<std::string> window_icons(const std::optional<std::filesystem::path>
 
 shell::AppDescription app_description(shell::AssetStore assets) {
   shell::AppDescription description;
+  description.names = shell_names();
   description.package_name = package_name;
   description.version = build::version;
   description.application_id = build::app_id;
   description.icon_pngs = window_icons(shell::resource_folder());
   description.assets = assets;
-  description.content_security_policy = content_security_policy();
+  description.content_security_policy = content_security_policy(description.names);
   description.page_bridge = shell::page_api();
   if (auto resources = shell::resource_folder()) description.local_files.push_back(*resources / "assets/app.png");
 
   shell::WindowDef main;
-  main.label = "main";
+  main.label = names::main_window;
   main.url = "index.html";
   main.title = "Vellmark";
   main.inner_size = {470.0, 430.0};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/product_names.hpp"
 #include "form_rules.hpp"
 #include "web_address.hpp"
 
@@ -35,7 +36,7 @@ shell::Result<std::string> open_preview_window(shell::App& app, const std::strin
 }
 
 void on_window_event(shell::Window& window, const shell::WindowEvent& event) {
-  if (event.kind != shell::WindowEventKind::CloseRequested || window.label() != "main") return;
+  if (event.kind != shell::WindowEventKind::CloseRequested || window.label() != names::main_window) return;
   if (shell::Window* preview = window.app().window("preview")) {
     // The program ends with its main window anyway: a preview that cannot be
     // asked to close is reported, not a reason to stop here.

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "common/app_config.hpp"
+#include "common/product_names.hpp"
 #include "common/result.hpp"
 #include "config_location.hpp"
 #include "desktop_standing.hpp"
@@ -32,10 +33,14 @@ namespace {
 // the only entry in the window's history.
 shell::AppDescription runtime_description(const vellmark::AppConfig& config) {
   shell::AppDescription description;
+  description.names = {.scheme = vellmark::names::scheme,
+                       .page_api = vellmark::names::page_api,
+                       .main_window = vellmark::names::main_window,
+                       .environment_prefix = vellmark::names::environment_prefix};
   description.package_name = "VellmarkApp";
   description.version = "0.0.1";
   shell::WindowDef main;
-  main.label = "main";
+  main.label = vellmark::names::main_window;
   main.url = config.url;
   main.title = config.title;
   main.inner_size = {1024.0, 768.0};

@@ -32,7 +32,7 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
       handlers_(std::move(handlers)),
       context_(web_context_for(description_.website_data)),
       bridge_token_(random_token()) {
-  const char* automation = std::getenv(automation_variable);
+  const char* automation = std::getenv(description_.names.variable("AUTOMATION").c_str());
   automation_ = automation && std::string(automation) == "1";
   menus_ = standard_menus(description_.package_name, application_name(description_.package_name));
   for (const auto& file : description_.local_files) allow_local_file(file);
@@ -112,9 +112,13 @@ void GtkApp::window_destroyed(GtkWin* window) {
 }
 
 void GtkApp::present() {
-  GtkWin* target = static_cast<GtkWin*>(window("main"));
-  if (!target && !windows_.empty()) target = windows_.front().get();
-  if (target) target->present();
+  if (GtkWin* target = main_window()) target->present();
+}
+
+GtkWin* GtkApp::main_window() {
+  auto* main = static_cast<GtkWin*>(window(names().main_window));
+  if (!main && !windows_.empty()) main = windows_.front().get();
+  return main;
 }
 
 void GtkApp::quit() {
@@ -133,9 +137,7 @@ void GtkApp::enable_automation() {
                      // A session drives the main window rather than opening its own.
                      g_signal_connect(session, "create-web-view",
                                       G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
-                                        auto* app = static_cast<GtkApp*>(data);
-                                        auto* main = static_cast<GtkWin*>(app->window("main"));
-                                        if (!main && !app->windows_.empty()) main = app->windows_.front().get();
+                                        auto* main = static_cast<GtkApp*>(data)->main_window();
                                         return main ? main->web_view() : nullptr;
                                       }),
                                       data);

@@ -29,9 +29,6 @@ struct PageBridge {
 
 namespace shell::gtk {
 
-inline constexpr const char* asset_scheme = "vellmark";
-inline constexpr const char* asset_origin = "vellmark://localhost";
-
 class GtkApp;
 
 class GtkWin final : public Window {
@@ -111,11 +108,15 @@ class GtkApp final : public App {
   bool gpu() const { return gpu_; }
   // Brings the main window (or else the first) to the front.
   void present();
+  GtkWin* main_window();
   bool automation() const { return automation_; }
   const std::string& bridge_token() const { return bridge_token_; }
   const std::vector<Menu>& menus() const { return menus_; }
   const Handlers& handlers() const { return handlers_; }
   std::vector<GtkWin*> windows() const;
+  const ShellNames& names() const { return description_.names; }
+  // True when the view shows a page of the asset store.
+  bool shows_asset_page(WebKitWebView* view) const;
 
   // Local files that asset-store pages may load.
   void allow_local_file(const std::filesystem::path& path);
@@ -150,11 +151,9 @@ GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFold
 // that do not decode are left out.
 void set_default_window_icons(const std::vector<std::string>& pngs);
 
-// True when the view shows a page of the asset store.
-bool shows_asset_page(WebKitWebView* view);
-
-// The page-side API script for asset-store pages, bound to this run's token.
-std::string page_api_script(const std::string& token);
+// The page-side API script for asset-store pages under `names`, bound to
+// this run's token.
+std::string page_api_script(const ShellNames& names, const std::string& token);
 
 // Opens the file dialog for a page's request and answers through `reply`.
 void open_file_dialog(GtkApp& app, GtkWin& window, const nlohmann::json& options, WebKitScriptMessageReply* reply,

@@ -4,14 +4,15 @@ namespace shell::gtk {
 
 namespace {
 
-// Installed at document start in the top frame. It exposes `window.vellmark`
+// Installed at document start in the top frame. It exposes `window.@API@`
 // only to pages of the asset store, and signs each message with this run's
 // token so that nothing else that reaches the message handler is served.
+// The names filled in are checked (shell_names.hpp): none can end a string.
 constexpr const char* script = R"JS((function () {
   'use strict';
-  if (window.top !== window || location.protocol !== 'vellmark:') return;
+  if (window.top !== window || location.protocol !== '@SCHEME@:') return;
   const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.vellmark;
+  const channel = handlers && handlers['@API@'];
   if (!channel) return;
   const token = '@TOKEN@';
   function send(message) {
@@ -23,17 +24,26 @@ constexpr const char* script = R"JS((function () {
   const api = {
     invoke: (name, args) => send({ kind: 'invoke', name: String(name), args: args === undefined ? null : args }),
     dialog: Object.freeze({ open: (options) => send({ kind: 'dialog.open', options: options || {} }) }),
-    convertFileSrc: (path) => 'vellmark-file://localhost' + String(path).split('/').map(encodeURIComponent).join('/'),
+    convertFileSrc: (path) => '@FILE_ORIGIN@' + String(path).split('/').map(encodeURIComponent).join('/'),
   };
-  Object.defineProperty(window, 'vellmark', { value: Object.freeze(api), enumerable: true });
+  Object.defineProperty(window, '@API@', { value: Object.freeze(api), enumerable: true });
 })();
 )JS";
 
+void fill(std::string& text, const std::string& mark, const std::string& value) {
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+    text.replace(at, mark.size(), value);
+  }
+}
+
 }  // namespace
 
-std::string page_api_script(const std::string& token) {
+std::string page_api_script(const ShellNames& names, const std::string& token) {
   std::string text = script;
-  text.replace(text.find("@TOKEN@"), 7, token);
+  fill(text, "@SCHEME@", names.scheme);
+  fill(text, "@API@", names.page_api);
+  fill(text, "@FILE_ORIGIN@", names.file_origin());
+  fill(text, "@TOKEN@", token);
   return text;
 }
 

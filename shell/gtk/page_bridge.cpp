@@ -48,18 +48,19 @@ CommandReply reply_on_main_loop(WebKitScriptMessageReply* reply, JSCContext* con
 
 void GtkWin::install_page_api() {
   auto* manager = content_manager_.get();
-  std::string source = page_api_script(app_.bridge_token());
+  const ShellNames& names = app_.names();
+  std::string source = page_api_script(names, app_.bridge_token());
   // Only the asset store's pages get the script at all: a site, or the
   // window's own notice after its page kept failing, runs none of it.
-  const std::string pages = std::string(asset_origin) + "/*";
+  const std::string pages = names.asset_origin() + "/*";
   const gchar* const allowed[] = {pages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
-  g_signal_connect(manager, "script-message-with-reply-received::vellmark", G_CALLBACK(&GtkWin::on_script_message),
-                   this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "vellmark", nullptr);
+  const std::string signal = "script-message-with-reply-received::" + names.page_api;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(&GtkWin::on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, names.page_api.c_str(), nullptr);
 }
 
 gboolean GtkWin::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -77,7 +78,7 @@ gboolean GtkWin::on_script_message(WebKitUserContentManager*, JSCValue* message,
 void GtkWin::handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
   const char* uri = webkit_web_view_get_uri(web_view_);
-  const MessageSource source{label_, uri ? uri : "", shows_asset_page(web_view_)};
+  const MessageSource source{label_, uri ? uri : "", app_.shows_asset_page(web_view_)};
   PageMessage request = read_page_message(text ? text.get() : "", source, app_.bridge_token());
 
   if (auto* refusal = std::get_if<Refusal>(&request)) {

@@ -49,14 +49,14 @@ void GtkWin::show_stopped_page() {
   // Shown in place of the failed address, which stays the view's address;
   // with no base address the notice's document is about:blank, so it never
   // counts as a page of the asset store or of the site.
-  const std::string html = stopped_page_html(recovery_.address());
+  const std::string html = stopped_page_html(recovery_.address(), app_.description().names.reload_address());
   webkit_web_view_load_alternate_html(web_view_, html.c_str(), recovery_.address().c_str(), nullptr);
 }
 
 bool GtkWin::take_reload_action(WebKitPolicyDecision* decision) {
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (!uri || std::string_view(uri) != reload_action_address) return false;
+  if (!uri || uri != app_.description().names.reload_address()) return false;
   webkit_policy_decision_ignore(decision);
   // Only a person following the link on the notice reloads: while the notice
   // is on show no site's code runs in this view, and at any other time a

@@ -49,9 +49,10 @@ FolderLock lock_folder(const std::filesystem::path& folder) {
 // Without a hardware GPU, compositing would run through a software GL: it
 // doubles the web process's memory and gains nothing. WebGL still works
 // without it.
-bool choose_drawing() {
-  const GpuVerdict gpu = decide_gpu(std::getenv(gpu_variable), "/");
-  const char* debug = std::getenv(debug_variable);
+bool choose_drawing(const ShellNames& names) {
+  const std::string variable = names.variable("GPU");
+  const GpuVerdict gpu = decide_gpu(variable, std::getenv(variable.c_str()), "/");
+  const char* debug = std::getenv(names.variable("DEBUG").c_str());
   if (debug && std::string_view(debug) == "1") {
     std::cerr << (gpu.hardware ? "GPU compositing on: " : "drawing in software: ") << gpu.reason << std::endl;
   }
@@ -86,8 +87,9 @@ void on_activate(GtkApplication* application, gpointer data) {
 }  // namespace
 
 Status run(AppDescription description, Handlers handlers) {
+  if (auto named = check_names(description.names); !named) return named;
   const std::string id = description.application_id;
-  const bool gpu = choose_drawing();
+  const bool gpu = choose_drawing(description.names);
   // The window class comes from these; the first must be set before GTK starts.
   if (!id.empty()) g_set_prgname(id.c_str());
   // GTK never sees the command line: arguments change nothing.

@@ -41,12 +41,14 @@ void refuse(WebKitURISchemeRequest* request, const std::string& why) {
 
 void GtkApp::register_schemes() {
   auto* security = webkit_web_context_get_security_manager(context_.get());
-  webkit_web_context_register_uri_scheme(context_.get(), asset_scheme, &GtkApp::serve_asset, this, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(security, asset_scheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, asset_scheme);
-  webkit_web_context_register_uri_scheme(context_.get(), local_file_scheme, &GtkApp::serve_local_file, this, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(security, local_file_scheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, local_file_scheme);
+  const std::string assets = names().scheme;
+  const std::string files = names().file_scheme();
+  webkit_web_context_register_uri_scheme(context_.get(), assets.c_str(), &GtkApp::serve_asset, this, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(security, assets.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, assets.c_str());
+  webkit_web_context_register_uri_scheme(context_.get(), files.c_str(), &GtkApp::serve_local_file, this, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(security, files.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, files.c_str());
 }
 
 void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer data) {
@@ -63,7 +65,7 @@ void GtkApp::serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
   // Only the application's own pages may read files, and only those the user
   // picked (or that the application named): never any path a page asks for.
-  if (!self->description_.page_bridge || !shows_asset_page(webkit_uri_scheme_request_get_web_view(request))) {
+  if (!self->description_.page_bridge || !self->shows_asset_page(webkit_uri_scheme_request_get_web_view(request))) {
     refuse(request, "local files are only available to the application's pages");
     return;
   }

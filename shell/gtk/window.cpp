@@ -6,8 +6,8 @@ namespace shell::gtk {
 GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
     : app_(app),
       label_(def.label),
-      shows_assets_(window_address(def.url, asset_origin).asset_page),
-      start_address_(window_address(def.url, asset_origin).address),
+      shows_assets_(window_address(def.url, app.names().asset_origin()).asset_page),
+      start_address_(window_address(def.url, app.names().asset_origin()).address),
       recovery_(start_address_) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
@@ -72,9 +72,9 @@ GtkWin::~GtkWin() {
 
 App& GtkWin::app() { return app_; }
 
-bool shows_asset_page(WebKitWebView* view) {
+bool GtkApp::shows_asset_page(WebKitWebView* view) const {
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-  return uri && address_scheme(uri) == asset_scheme;
+  return uri && address_scheme(uri) == names().scheme;
 }
 
 Status GtkWin::eval(const std::string& script) {
@@ -105,7 +105,7 @@ Status GtkWin::load(const std::string& url) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   // The program chose this page: earlier failures were another page's.
   recovery_.opened_afresh();
-  webkit_web_view_load_uri(web_view_, window_address(url, asset_origin).address.c_str());
+  webkit_web_view_load_uri(web_view_, window_address(url, app_.names().asset_origin()).address.c_str());
   return Status::ok();
 }
 
@@ -150,15 +150,17 @@ gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
                                   gpointer data) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      if (static_cast<GtkWin*>(data)->take_reload_action(decision)) return TRUE;
+      auto* self = static_cast<GtkWin*>(data);
+      if (self->take_reload_action(decision)) return TRUE;
       // A window opened on a web site never turns into one of the
       // application's own pages, whatever the site asks.
-      if (static_cast<GtkWin*>(data)->shows_assets_) return FALSE;
+      if (self->shows_assets_) return FALSE;
       auto* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       const std::string scheme = uri ? address_scheme(uri) : std::string();
-      if (scheme == asset_scheme || scheme == local_file_scheme) {
+      const ShellNames& names = self->app_.names();
+      if (scheme == names.scheme || scheme == names.file_scheme()) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }

@@ -29,10 +29,9 @@ GpuVerdict probe_gpu(const fs::path& root) {
   return {false, nodes.empty() ? "no render node" : "only virtual render nodes"};
 }
 
-GpuVerdict decide_gpu(const char* override_value, const fs::path& root) {
-  const std::string_view value = override_value ? override_value : "";
-  if (value == "on") return {true, "VELLMARK_GPU=on"};
-  if (value == "off") return {false, "VELLMARK_GPU=off"};
+GpuVerdict decide_gpu(const std::string& variable, const char* value, const fs::path& root) {
+  const std::string_view word = value ? value : "";
+  if (word == "on" || word == "off") return {word == "on", variable + "=" + std::string(word)};
   return probe_gpu(root);
 }
 

@@ -17,8 +17,9 @@ struct GpuVerdict {
 // virtual vgem or vkms), or an NVIDIA device node. `root` stands for "/".
 GpuVerdict probe_gpu(const std::filesystem::path& root);
 
-// The user's word first: `override_value` "on" or "off" (from the
-// environment) decides; anything else leaves it to the probe.
-GpuVerdict decide_gpu(const char* override_value, const std::filesystem::path& root);
+// The user's word first: `value`, read from the environment variable
+// `variable`, decides when it is "on" or "off"; anything else leaves it to
+// the probe.
+GpuVerdict decide_gpu(const std::string& variable, const char* value, const std::filesystem::path& root);
 
 }  // namespace shell

@@ -56,10 +56,10 @@ std::string html_escape(const std::string& text) {
   return out;
 }
 
-std::string stopped_page_html(const std::string& address) {
+std::string stopped_page_html(const std::string& address, const std::string& reload_address) {
   std::string html = page;
   // The address goes in last, so that nothing in it is taken for a mark.
-  replace(html, "@RELOAD@", html_escape(reload_action_address));
+  replace(html, "@RELOAD@", html_escape(reload_address));
   replace(html, "@ADDRESS@", html_escape(address));
   return html;
 }

@@ -65,10 +65,12 @@ TEST(GpuProbe, RealDriversCountVirtualOnesDoNot) {
 TEST(GpuProbe, TheUsersWordComesFirst) {
   FakeRoot root;
   root.render_node("renderD128", "i915");
-  EXPECT_FALSE(shell::decide_gpu("off", root.path()).hardware);
-  EXPECT_TRUE(shell::decide_gpu("on", FakeRoot().path()).hardware);
-  EXPECT_TRUE(shell::decide_gpu("yes please", root.path()).hardware);
-  EXPECT_TRUE(shell::decide_gpu(nullptr, root.path()).hardware);
+  const auto off = shell::decide_gpu("APP_GPU", "off", root.path());
+  EXPECT_FALSE(off.hardware);
+  EXPECT_EQ(off.reason, "APP_GPU=off");
+  EXPECT_TRUE(shell::decide_gpu("APP_GPU", "on", FakeRoot().path()).hardware);
+  EXPECT_TRUE(shell::decide_gpu("APP_GPU", "yes please", root.path()).hardware);
+  EXPECT_TRUE(shell::decide_gpu("APP_GPU", nullptr, root.path()).hardware);
 }
 
 }  // namespace

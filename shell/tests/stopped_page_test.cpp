@@ -24,7 +24,7 @@ TEST(HtmlEscape, WritesMarkupCharactersAsReferences) {
 
 TEST(StoppedPage, ShowsTheAddressAsTextAndOneReloadLink) {
   const std::string address = "http://127.0.0.1/p?q=\"><script>alert(1)</script><a href='x'>@RELOAD@";
-  const std::string html = shell::stopped_page_html(address);
+  const std::string html = shell::stopped_page_html(address, "app-action:reload");
   EXPECT_NE(html.find("http://127.0.0.1/p?q=&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;a href=&#39;x&#39;&gt;"
                       "@RELOAD@"),
             std::string::npos)
@@ -35,11 +35,11 @@ TEST(StoppedPage, ShowsTheAddressAsTextAndOneReloadLink) {
   for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it) {
     targets.push_back((*it)[1]);
   }
-  EXPECT_EQ(targets, std::vector<std::string>{shell::reload_action_address});
+  EXPECT_EQ(targets, std::vector<std::string>{"app-action:reload"});
 }
 
 TEST(StoppedPage, ForbidsScriptsAndLoadsAndHasNoHandlers) {
-  const std::string html = shell::stopped_page_html("http://127.0.0.1/");
+  const std::string html = shell::stopped_page_html("http://127.0.0.1/", "app-action:reload");
   EXPECT_NE(html.find("content=\"default-src 'none';"), std::string::npos);
   EXPECT_FALSE(std::regex_search(html, std::regex(R"(\son[a-z]+\s*=)", std::regex::icase)));
   EXPECT_FALSE(std::regex_search(html, std::regex(R"((src|url)\s*[=(])", std::regex::icase)));

@@ -15,6 +15,7 @@
 #include "shell/asset_store.hpp"
 #include "shell/command_reply.hpp"
 #include "shell/result.hpp"
+#include "shell/shell_names.hpp"
 
 namespace shell {
 
@@ -82,6 +83,7 @@ struct WebsiteDataFolders {
 };
 
 struct AppDescription {
+  ShellNames names;
   std::string package_name;
   std::string version;
   // The program's identity on the desktop, a valid D-Bus name: it is the
@@ -130,17 +132,5 @@ Status run(AppDescription description, Handlers handlers);
 // Shows a modal error message titled `title` and returns once the user has
 // closed it; an error when no display can be opened.
 Status show_error_message(const std::string& title, const std::string& text);
-
-// The local-file protocol: pages of the asset store load files the user
-// picked through addresses of this scheme and origin.
-inline constexpr const char* local_file_scheme = "vellmark-file";
-inline constexpr const char* local_file_origin = "vellmark-file://localhost";
-
-// Set to "1" to accept WebKitWebDriver sessions.
-inline constexpr const char* automation_variable = "VELLMARK_AUTOMATION";
-// "on" or "off" overrides the check for a hardware GPU (see gpu_probe).
-inline constexpr const char* gpu_variable = "VELLMARK_GPU";
-// Set to "1" for a line on standard error about choices made at start-up.
-inline constexpr const char* debug_variable = "VELLMARK_DEBUG";
 
 }  // namespace shell

@@ -5,13 +5,11 @@
 
 namespace shell {
 
-// Where the notice's Reload link leads. The window acts on it only when the
-// user follows it from the notice; no page of a site can reach it.
-inline constexpr const char* reload_action_address = "vellmark-action:reload";
-
 // The notice in place of the page at `address`. It runs no script and loads
-// nothing from anywhere.
-std::string stopped_page_html(const std::string& address);
+// nothing from anywhere. Its Reload link leads to `reload_address`, which the
+// window acts on only when the user follows it from the notice; no page of a
+// site can reach it.
+std::string stopped_page_html(const std::string& address, const std::string& reload_address);
 
 // `text` with the characters that mean something in HTML written as
 // character references: safe in element content and in quoted attributes.
