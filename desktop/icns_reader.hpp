@@ -28,10 +28,6 @@ struct IcnsElement {
 // below eight or runs past the end.
 std::optional<std::vector<IcnsElement>> read_icns(std::string_view bytes);
 
-// Width and height from a PNG's signature and IHDR chunk; nothing when the
-// bytes do not start like a PNG or state a zero side.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(std::string_view png);
-
 // The square PNG images among the elements, keyed by side length; when two
 // elements have the same side, the first one in the file is kept. Elements
 // in the older non-PNG formats are left out.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/png_header.hpp"
 #include "desktop/icns_reader.hpp"
 #include "tools/iconutil/icns_writer.hpp"
 
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!written.bytes || *written.bytes != bytes) std::abort();
 
   for (const auto& [side, png] : vellmark::desktop::square_pngs(*elements)) {
-    const auto png_side = vellmark::desktop::png_size(png);
-    if (!png_side || png_side->first != side || png_side->second != side) std::abort();
+    const auto png_side = vellmark::read_png_size(png);
+    if (!png_side || png_side->width != side || png_side->height != side) std::abort();
   }
   return 0;
 }

@@ -91,28 +91,6 @@ TEST(IcnsReader, EveryCutOfAFileIsRefusedUnlessItEndsOnAnElement) {
   }
 }
 
-TEST(PngSize, ReadsTheHeaderAndRefusesWhatIsNotAPng) {
-  const std::string png = rgba_png(3, 5);
-  std::string zero_width = png;
-  zero_width.replace(16, 4, be32(0));
-  std::string other_chunk = png;
-  other_chunk.replace(12, 4, "IDAT");
-  const struct {
-    const char* name;
-    std::string bytes;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
-  } cases[] = {
-      {"a PNG", png, std::pair{3u, 5u}},
-      {"header only", png.substr(0, 24), std::pair{3u, 5u}},
-      {"cut inside the height", png.substr(0, 23), std::nullopt},
-      {"a BMP", bmp_bytes(), std::nullopt},
-      {"no IHDR first", other_chunk, std::nullopt},
-      {"zero width", zero_width, std::nullopt},
-      {"nothing", "", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(png_size(c.bytes), c.size) << c.name;
-}
-
 TEST(SquarePngs, KeepsTheFirstSquarePngOfEachSide) {
   // Trailing bytes tell apart two images of the same size.
   const std::string first32 = rgba_png(32, 32) + "first";

@@ -1,7 +1,7 @@
 #include "icon_set.hpp"
 
+#include "common/png_header.hpp"
 #include "file_bytes.hpp"
-#include "png_header.hpp"
 
 namespace vellmark::tools {
 

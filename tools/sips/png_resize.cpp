@@ -3,9 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "common/png_header.hpp"
 #include "png_codec.hpp"
 #include "resample.hpp"
-#include "tools/iconutil/png_header.hpp"
 
 namespace vellmark::tools {
 namespace {

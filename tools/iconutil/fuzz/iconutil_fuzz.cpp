@@ -2,8 +2,7 @@
 // packed exactly when every image is there with a PNG header of its slot's
 // size; the icon file then reads back, through the runtime's own ICNS reader,
 // element for element: the slot's type and the file's bytes, smallest first.
-// A refused set leaves nothing beside the folder. The header reader also
-// agrees with the runtime's on every file.
+// A refused set leaves nothing beside the folder.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/png_header.hpp"
 #include "desktop/icns_reader.hpp"
 #include "tools/iconutil/file_bytes.hpp"
 #include "tools/iconutil/icon_set.hpp"
-#include "tools/iconutil/png_header.hpp"
 
 namespace {
 
@@ -36,15 +35,6 @@ const fs::path& scratch() {
     return fs::path(pattern);
   }();
   return folder;
-}
-
-void agree_on_header(std::string_view bytes) {
-  const auto ours = read_png_size(bytes);
-  const auto theirs = vellmark::desktop::png_size(bytes);
-  // The runtime's reader also refuses a zero side.
-  const bool zero = ours && (ours->width == 0 || ours->height == 0);
-  if (ours.has_value() != (theirs.has_value() || zero)) std::abort();
-  if (theirs && (theirs->first != ours->width || theirs->second != ours->height)) std::abort();
 }
 
 }  // namespace
@@ -70,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = std::min<std::size_t>(size - at - 2, data[at] << 8 | data[at + 1]);
     std::string bytes(reinterpret_cast<const char*>(data + at + 2), length);
     at += 2 + length;
-    agree_on_header(bytes);
-    const auto png = read_png_size(bytes);
+    const auto png = vellmark::read_png_size(bytes);
     if (!png || png->width != slot.pixels || png->height != slot.pixels) complete = false;
     if (replace_file_bytes(path, bytes)) std::abort();
     files.emplace_back(std::move(bytes));

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/png_header.hpp"
 #include "png_fixture.hpp"
 #include "resize_request.hpp"
 #include "scratch_dir.hpp"
 #include "tool_run.hpp"
-#include "tools/iconutil/png_header.hpp"
 
 namespace vellmark::tools {
 namespace {

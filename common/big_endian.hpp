@@ -1,0 +1,16 @@
+#pragma once
+// Four-byte big-endian numbers, as PNG and ICNS headers store them.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vellmark {
+
+// The caller has checked that four bytes are there.
+inline std::uint32_t read_be32(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+}  // namespace vellmark
