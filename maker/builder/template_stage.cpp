@@ -5,6 +5,7 @@
 
 #include "bundle_layout.hpp"
 #include "common/json_string.hpp"
+#include "common/markup_escape.hpp"
 #include "file_io.hpp"
 #include "maker/settings.hpp"
 #include "text_substitution.hpp"
@@ -33,7 +34,7 @@ bool run_plist_stage(const BundlePaths& paths, const std::string& name,
   }
   // The name is checked to hold only letters and spaces; escaped all the
   // same, so no name can ever add markup to the property list.
-  return fill_template(*template_file, target, {{std::string(name_placeholder_plist), xml_escaped(name)}});
+  return fill_template(*template_file, target, {{std::string(name_placeholder_plist), escape_markup(name)}});
 }
 
 bool run_config_stage(const BundlePaths& paths, const std::string& name, const std::string& url,

@@ -11,10 +11,6 @@ namespace vellmark::builder {
 // replaces nothing.
 std::string replace_all(std::string_view text, std::string_view placeholder, std::string_view replacement);
 
-// The text with &, <, >, " and ' written as XML character entities, so it
-// stands as plain text inside an element or an attribute.
-std::string xml_escaped(std::string_view text);
-
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
 

@@ -1,5 +1,7 @@
 #include "shell/stopped_page.hpp"
 
+#include "common/markup_escape.hpp"
+
 namespace shell {
 
 namespace {
@@ -40,27 +42,11 @@ void replace(std::string& text, const std::string& mark, const std::string& with
 
 }  // namespace
 
-std::string html_escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string stopped_page_html(const std::string& address, const std::string& reload_address) {
   std::string html = page;
   // The address goes in last, so that nothing in it is taken for a mark.
-  replace(html, "@RELOAD@", html_escape(reload_address));
-  replace(html, "@ADDRESS@", html_escape(address));
+  replace(html, "@RELOAD@", vellmark::escape_markup(reload_address));
+  replace(html, "@ADDRESS@", vellmark::escape_markup(address));
   return html;
 }
 

@@ -6,26 +6,10 @@
 
 namespace {
 
-TEST(HtmlEscape, WritesMarkupCharactersAsReferences) {
-  const struct {
-    const char* text;
-    const char* escaped;
-  } cases[] = {
-      {"", ""},
-      {"http://127.0.0.1/p?a=1", "http://127.0.0.1/p?a=1"},
-      {"a&b", "a&amp;b"},
-      {"<script>", "&lt;script&gt;"},
-      {"\"double\" 'single'", "&quot;double&quot; &#39;single&#39;"},
-      {"&amp;", "&amp;amp;"},  // already a reference: still escaped once more
-      {"日本 ü", "日本 ü"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shell::html_escape(c.text), c.escaped) << c.text;
-}
-
 TEST(StoppedPage, ShowsTheAddressAsTextAndOneReloadLink) {
   const std::string address = "http://127.0.0.1/p?q=\"><script>alert(1)</script><a href='x'>@RELOAD@";
   const std::string html = shell::stopped_page_html(address, "app-action:reload");
-  EXPECT_NE(html.find("http://127.0.0.1/p?q=&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;a href=&#39;x&#39;&gt;"
+  EXPECT_NE(html.find("http://127.0.0.1/p?q=&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;a href=&apos;x&apos;&gt;"
                       "@RELOAD@"),
             std::string::npos)
       << html;

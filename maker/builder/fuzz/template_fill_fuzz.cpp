@@ -16,6 +16,7 @@
 
 #include "bundle_layout.hpp"
 #include "common/app_config.hpp"
+#include "common/markup_escape.hpp"
 #include "desktop/app_identity.hpp"
 #include "file_io.hpp"
 #include "maker/form_rules.hpp"
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (is_xml_text(input)) {
     const fs::path plist = bench.root / "Info.plist";
     if (!builder::fill_template(bench.resources() / builder::plist_resource, plist,
-                                {{std::string(builder::name_placeholder_plist), builder::xml_escaped(input)}})) {
+                                {{std::string(builder::name_placeholder_plist), vellmark::escape_markup(input)}})) {
       std::abort();
     }
     const auto written = builder::read_whole_file(plist);

@@ -29,13 +29,6 @@ TEST(ReplaceAll, ReplacesLeftToRightWithoutOverlapOrRescan) {
   for (const auto& c : cases) EXPECT_EQ(replace_all(c.text, c.placeholder, c.replacement), c.expected) << c.label;
 }
 
-TEST(XmlEscaped, MarkupCharactersBecomeEntities) {
-  EXPECT_EQ(xml_escaped("My Site"), "My Site");
-  EXPECT_EQ(xml_escaped("</string><key>x</key>"), "&lt;/string&gt;&lt;key&gt;x&lt;/key&gt;");
-  EXPECT_EQ(xml_escaped("Tom & \"Jerry's\" &amp;"), "Tom &amp; &quot;Jerry&apos;s&quot; &amp;amp;");
-  EXPECT_EQ(xml_escaped("caf\xC3\xA9"), "caf\xC3\xA9");
-}
-
 TEST(JsonStringContent, EscapesOnlyQuotesBackslashesAndControls) {
   const std::pair<std::string, std::string> cases[] = {
       {"My Site", "My Site"},

@@ -11,8 +11,4 @@ namespace shell {
 // site can reach it.
 std::string stopped_page_html(const std::string& address, const std::string& reload_address);
 
-// `text` with the characters that mean something in HTML written as
-// character references: safe in element content and in quoted attributes.
-std::string html_escape(const std::string& text);
-
 }  // namespace shell
