@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "common/big_endian.hpp"
+
 namespace vellmark::tools {
 namespace {
 
@@ -128,6 +130,21 @@ bool write_end(png_structp png, png_infop info) {
   return true;
 }
 
+// True when every chunk up to the end chunk fits in the bytes after its
+// header. libpng takes memory for a chunk, and clears it, from the stated
+// length before reading a byte of it: a few bytes claiming 2 GB would cost
+// 2 GB and seconds.
+bool chunks_fit(std::string_view png) {
+  std::size_t at = 8;  // after the signature
+  while (png.size() - at >= 8) {
+    const std::uint64_t length = read_be32(png, at);
+    if (length + 12 > png.size() - at) return false;
+    if (png.substr(at + 4, 4) == "IEND") break;
+    at += 12 + length;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct PngRowReader::Libpng {
@@ -152,6 +169,10 @@ PngRowReader::PngRowReader(std::string_view png_bytes) : png_(std::make_unique<L
   if (png_->png != nullptr) png_->info = png_create_info_struct(png_->png);
   if (png_->info == nullptr) {
     error_ = "out of memory";
+    return;
+  }
+  if (png_bytes.size() >= 8 && !chunks_fit(png_bytes)) {
+    error_ = "cannot decode PNG: a chunk is longer than the file";
     return;
   }
   png_set_read_fn(png_->png, &session, read_from_memory);

@@ -300,6 +300,21 @@ TEST(SipsRun, HugeInterlacedHeaderWithLittleDataTakesLittleMemory) {
   EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
 }
 
+// A chunk whose length says more than the whole file holds is refused from
+// its length alone (found by fuzzing: libpng took and cleared 1.9 GB for an
+// sPLT chunk of a 200-byte file, for 11 s, before finding the file cut short).
+TEST(SipsRun, ChunkLongerThanTheFileIsRefusedFromItsLength) {
+  ScratchDir dir;
+  const std::string png = testing::rgba_png(8, 8);
+  // Signature and header chunk, then a chunk claiming 0x73737373 bytes.
+  std::string claim = png.substr(0, 33) + std::string("\x73\x73\x73\x73sPLT", 8) + "sss";
+  write_bytes(dir.path() / "long chunk.png", claim);
+  const ToolRun run = sips(dir.path() / "long chunk.png", 16, 16, dir.path() / "out.png");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.standard_error.find("a chunk is longer than the file"), std::string::npos) << run.standard_error;
+  EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
+}
+
 TEST(SipsRun, BadCommandLineFailsWithOneLine) {
   expect_one_error_line(run_tool(SIPS_TOOL_PATH, {}));
   expect_one_error_line(run_tool(SIPS_TOOL_PATH, {"-z", "0", "16", "a.png", "--out", "b.png"}));
