@@ -6,45 +6,14 @@
 
 #include <cerrno>
 
-namespace vellmark::builder {
-
-namespace {
+#include "common/file_descriptor.hpp"
 
 // Every descriptor is opened close-on-exec: the maker starts tools and the
 // opener while other threads may be writing, and no child should hold a
 // bundle file open.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now, so that a delayed write error is seen.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
+namespace vellmark::builder {
 
- private:
-  int fd_;
-};
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+namespace {
 
 // Reads `fd` to its end into `out`; false on a read error.
 bool read_all(int fd, std::string& out) {
@@ -63,10 +32,10 @@ bool read_all(int fd, std::string& out) {
 }  // namespace
 
 bool copy_with_permissions(const std::filesystem::path& from, const std::filesystem::path& to) {
-  Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (!source.valid() || ::fstat(source.get(), &info) != 0) return false;
-  Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!target.valid()) return false;
 
   bool copied = true;
@@ -94,14 +63,14 @@ bool copy_with_permissions(const std::filesystem::path& from, const std::filesys
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& file) {
-  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   std::string content;
   if (!in.valid() || !read_all(in.get(), content)) return std::nullopt;
   return content;
 }
 
 bool write_whole_file(const std::filesystem::path& file, std::string_view content) {
-  Descriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!out.valid()) return false;
   const bool written = write_all(out.get(), content);
   return out.close() && written;
