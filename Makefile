@@ -32,10 +32,9 @@ build: deps
 run: build
 	$(BUILD_DIR)/Vellmark.app/Contents/MacOS/Vellmark
 
-# A suite that fails is run once more: GUI suites start real web engines on a
-# shared two-core machine, and a rare stall there is not a verdict on the code.
+# Every suite runs once: a failure is a verdict, to be found and mended.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@scripts/deps.sh --bench

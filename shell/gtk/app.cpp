@@ -34,6 +34,8 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
       bridge_token_(random_token()) {
   const char* automation = std::getenv(description_.names.variable("AUTOMATION").c_str());
   automation_ = automation && std::string(automation) == "1";
+  const char* debug = std::getenv(description_.names.variable("DEBUG").c_str());
+  debug_ = debug && std::string(debug) == "1";
   menus_ = standard_menus(description_.package_name, application_name(description_.package_name));
   for (const auto& file : description_.local_files) allow_local_file(file);
 }
@@ -47,10 +49,15 @@ Status GtkApp::build() {
   set_default_window_icons(description_.icon_pngs);
   register_schemes();
   // Whatever a page starts downloading is never saved anywhere.
-  g_signal_connect(
-      context_.get(), "download-started",
-      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
-      nullptr);
+  g_signal_connect(context_.get(), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
+                     webkit_download_cancel(download);
+                     auto* self = static_cast<GtkApp*>(data);
+                     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+                     self->trace(self->label_of(webkit_download_get_web_view(download)),
+                                 std::string("download not saved ") + (uri ? uri : ""));
+                   }),
+                   this);
   if (automation_) enable_automation();
   for (const auto& def : description_.windows) {
     auto created = create_window(def);
@@ -84,6 +91,17 @@ std::optional<std::filesystem::path> GtkApp::resource_path(const std::filesystem
   auto folder = resource_folder();
   if (!folder) return std::nullopt;
   return *folder / relative;
+}
+
+std::string GtkApp::label_of(WebKitWebView* view) const {
+  for (auto& window : windows_) {
+    if (window->web_view() == view) return window->label();
+  }
+  return "";
+}
+
+void GtkApp::trace(const std::string& label, const std::string& text) const {
+  if (debug_) std::cerr << "window `" << label << "`: " << text << std::endl;
 }
 
 void GtkApp::allow_local_file(const std::filesystem::path& path) { local_files_.insert(canonical_text(path)); }

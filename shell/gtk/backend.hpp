@@ -56,6 +56,7 @@ class GtkWin final : public Window {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint time,
@@ -110,6 +111,11 @@ class GtkApp final : public App {
   void present();
   GtkWin* main_window();
   bool automation() const { return automation_; }
+  // <prefix>_DEBUG=1: one line on standard error for each step of a window's
+  // loads, so a load that never reaches its site can be followed.
+  void trace(const std::string& label, const std::string& text) const;
+  // The label of the window that shows `view`; empty when none does.
+  std::string label_of(WebKitWebView* view) const;
   const std::string& bridge_token() const { return bridge_token_; }
   const std::vector<Menu>& menus() const { return menus_; }
   const Handlers& handlers() const { return handlers_; }
@@ -137,6 +143,7 @@ class GtkApp final : public App {
   Handlers handlers_;
   GObjectPtr<WebKitWebContext> context_;
   bool automation_ = false;
+  bool debug_ = false;
   std::string bridge_token_;
   std::vector<Menu> menus_;
   std::set<std::string> local_files_;

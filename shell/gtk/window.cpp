@@ -53,12 +53,14 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWin::on_window_state), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWin::on_key_press), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWin::on_load_changed), this);
+  g_signal_connect(web_view_, "load-failed", G_CALLBACK(&GtkWin::on_load_failed), this);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWin::on_create), this);
   g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);
   g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri_changed), this);
 
+  app_.trace(label_, "load " + start_address_);
   webkit_web_view_load_uri(web_view_, start_address_.c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
@@ -105,7 +107,9 @@ Status GtkWin::load(const std::string& url) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   // The program chose this page: earlier failures were another page's.
   recovery_.opened_afresh();
-  webkit_web_view_load_uri(web_view_, window_address(url, app_.names().asset_origin()).address.c_str());
+  const std::string address = window_address(url, app_.names().asset_origin()).address;
+  app_.trace(label_, "load " + address);
+  webkit_web_view_load_uri(web_view_, address.c_str());
   return Status::ok();
 }
 
@@ -140,10 +144,19 @@ void GtkWin::on_destroy(GtkWidget*, gpointer data) {
   self->app_.window_destroyed(self);
 }
 
-void GtkWin::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void GtkWin::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkWin*>(data);
+  static const char* const steps[] = {"started", "redirected", "committed", "finished"};
+  const char* uri = webkit_web_view_get_uri(view);
+  self->app_.trace(self->label_, std::string(steps[event]) + " " + (uri ? uri : ""));
   self->follow_load(event);
   if (event == WEBKIT_LOAD_COMMITTED) self->on_committed();
+}
+
+gboolean GtkWin::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  self->app_.trace(self->label_, std::string("failed ") + (uri ? uri : "") + ": " + (error ? error->message : ""));
+  return FALSE;  // the view shows its own error page
 }
 
 gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

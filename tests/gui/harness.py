@@ -3,6 +3,7 @@ WebKitWebDriver, with xdotool/xwininfo for window facts and small local
 sites on 127.0.0.1."""
 
 import contextlib
+import faulthandler
 import http.server
 import json
 import os
@@ -11,11 +12,16 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.error
 import urllib.request
+
+# ctest ends a suite after 900 s and says nothing about where it stood: a
+# suite that overstays prints the stacks of all its threads and ends first.
+faulthandler.dump_traceback_later(840, exit=True)
 
 BUILD_DIR = os.environ.get("VELLMARK_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 MAKER = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "MacOS", "Vellmark"))
@@ -60,6 +66,40 @@ def read_shared_file(stream):
         offset += len(chunk)
 
 
+def keep_log(text, name):
+    """With VELLMARK_TEST_LOGS naming a folder, what a driven program wrote
+    is kept there, to follow a failure in a loop of runs afterwards."""
+    folder = os.environ.get("VELLMARK_TEST_LOGS")
+    if folder:
+        with open(os.path.join(folder, f"{name}-{os.getpid()}-{time.monotonic_ns()}.log"), "w") as log:
+            log.write(text)
+
+
+def end_process(process, timeout=10):
+    """Ends a child we started: asks first, then kills; never waits longer
+    than `timeout` for it to go."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def end_process_group(process, timeout=10):
+    """end_process for a child started in a session of its own, with
+    everything it started."""
+    for number in (signal.SIGTERM, signal.SIGKILL):
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, number)
+        try:
+            process.wait(timeout=timeout)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -92,14 +132,18 @@ class Xvfb:
         env.pop("WAYLAND_DISPLAY", None)
         # The programs are one process per app on a session bus: never meet
         # the user's own session (a running Vellmark there would take over).
-        # Tests that want a bus start their own.
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # Tests that want a bus start their own. An address where no bus
+        # listens, rather than none: without one, D-Bus would start a bus of
+        # its own for the display wherever dbus-x11 happens to be installed.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.home, "no-session-bus")
+        # GTK's own settings (the file chooser's) stay in memory: with no
+        # bus, each write to dconf would fail and be tried again.
+        env["GSETTINGS_BACKEND"] = "memory"
         env.update(extra)
         return env
 
     def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait()
+        end_process(self.process)
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -118,8 +162,7 @@ class SessionBus:
         return {"DBUS_SESSION_BUS_ADDRESS": self.address}
 
     def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait()
+        end_process(self.process)
         self.process.stdout.close()
 
 
@@ -144,6 +187,20 @@ class Program:
         self.stdout, self.stderr = self._read(self._out), self._read(self._err)
         return self.process.returncode
 
+    def wait_all(self, timeout=30):
+        """wait(), then until every process the program started (the web
+        engine's, which may still write its stores) has ended too."""
+        status = self.wait(timeout)
+
+        def group_gone():
+            try:
+                os.killpg(self.process.pid, 0)
+                return False
+            except ProcessLookupError:
+                return True
+        wait_for(group_gone, timeout=timeout, what="the program's helper processes to end")
+        return status
+
     def alive(self):
         """True while running; raises with its output once it has ended."""
         if self.process.poll() is None:
@@ -157,6 +214,16 @@ class Program:
             self.process.wait()
         self._out.close()
         self._err.close()
+
+
+def in_mount_namespace(setup, folder, argv):
+    """argv run in a mount namespace of its own after the shell commands
+    `setup`, which see `folder` as $1: a read-only or full file system for
+    one program, gone with it."""
+    unshare = ["unshare", "--mount", "--propagation", "private"]
+    if os.geteuid() != 0:
+        unshare.insert(1, "--map-root-user")
+    return unshare + ["sh", "-euc", setup + '; shift; exec "$@"', "sh", folder] + argv
 
 
 # -- X window facts ---------------------------------------------------------
@@ -307,11 +374,10 @@ class WebDriver:
         return wait_for(find, what=what)
 
     def quit(self):
+        keep_log(self.output(), f"driver-{self.port}")
         with contextlib.suppress(Exception):
             self._call("DELETE", f"/session/{self.session}", timeout=10)
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(self.driver.pid, signal.SIGTERM)
-        self.driver.wait()
+        end_process_group(self.driver)
         self.log.close()
 
 
@@ -393,17 +459,20 @@ def kill_web_processes(pid):
 # -- Local sites ----------------------------------------------------------------
 
 class LocalSite:
-    """An HTTP server on 127.0.0.1 that answers every path with `page` and
-    records the paths asked for."""
+    """An HTTP server on 127.0.0.1 that answers every path with `page` (or
+    with `pages[path]`) and records the paths asked for. `before_answer`,
+    when given, runs in the handler before each answer (to hold it, say)."""
 
     def __init__(self, page="<html><head><title>Local</title></head><body><h1 id='hello'>Hello</h1></body></html>",
-                 pages=None):
+                 pages=None, before_answer=None):
         self.requests = []
         site = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 site.requests.append(self.path)
+                if before_answer:
+                    before_answer(self)
                 body = (pages or {}).get(self.path.split("?")[0], page).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -414,18 +483,30 @@ class LocalSite:
             def log_message(self, *args):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        class Server(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                # A reader that went away (a page process ended, a load
+                # replaced) is no fault of the site's.
+                if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+                    super().handle_error(request, client_address)
+
+        self.server = Server(("127.0.0.1", 0), Handler)
+        # The serving loop accepts only what select reported; a connection
+        # that is gone by then must not leave it blocked in accept(), where
+        # it could no longer see a shutdown.
+        self.server.socket.setblocking(False)
+        # Handler threads still reading a kept-alive connection are daemons;
+        # closing never waits for them.
+        self.server.block_on_close = False
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
         self._serving = threading.Thread(target=self.server.serve_forever, daemon=True)
         self._serving.start()
 
     def close(self):
-        # shutdown() waits for the serving loop to see it, forever if that
-        # loop has already gone: a class cleanup must never hang a suite.
-        if self._serving.is_alive():
-            self.server.shutdown()
-            self._serving.join(timeout=10)
-        # Handler threads still reading a kept-alive connection are daemons;
-        # closing does not wait for them.
-        self.server.block_on_close = False
+        # shutdown() waits without a limit for the loop to see it: ask from a
+        # thread of its own and wait here for a bounded time.
+        threading.Thread(target=self.server.shutdown, daemon=True).start()
+        self._serving.join(timeout=10)
         self.server.server_close()
+        if self._serving.is_alive():
+            raise AssertionError("the local site's serving loop did not end within 10 s")

@@ -268,15 +268,17 @@ class MakerForm(PageSession, unittest.TestCase):
         and opens it, or cancels the dialog when `path` is None."""
         self.driver.click("#app_icon_input_button")
         dialog = self.window("Open File")
-        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", dialog)
-        if path is not None:
-            harness.xdotool(self.xvfb.display, "key", "ctrl+l")
-            harness.xdotool(self.xvfb.display, "type", "--delay", "20", path)
-        # The chooser drops the key while it still loads the typed folder: repeat it.
-        for _ in range(10):
+        # The chooser may drop keys while it still starts or loads a folder:
+        # each try types the whole path again into a cleared field.
+        for _ in range(5):
+            harness.xdotool(self.xvfb.display, "windowfocus", "--sync", dialog)
+            if path is not None:
+                harness.xdotool(self.xvfb.display, "key", "ctrl+l")
+                harness.xdotool(self.xvfb.display, "key", "ctrl+a")
+                harness.xdotool(self.xvfb.display, "type", "--delay", "20", path)
             harness.xdotool(self.xvfb.display, "key", "Return" if path is not None else "Escape")
             try:
-                harness.wait_for(lambda: not harness.windows_named(self.xvfb.display, "Open File"), timeout=3,
+                harness.wait_for(lambda: not harness.windows_named(self.xvfb.display, "Open File"), timeout=5,
                                  what="the dialog to close")
                 break
             except AssertionError:

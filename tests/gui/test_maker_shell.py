@@ -17,7 +17,9 @@ class MakerWindows(unittest.TestCase):
     def setUpClass(cls):
         cls.xvfb = harness.Xvfb().__enter__()
         cls.site = harness.LocalSite()
-        cls.driver = harness.WebDriver(cls.xvfb, harness.MAKER)
+        # Traces say when a download was refused: the engine may give it up
+        # before its request ever reaches the site.
+        cls.driver = harness.WebDriver(cls.xvfb, harness.MAKER, {"VELLMARK_DEBUG": "1"})
         cls.driver.wait_ready()
 
     @classmethod
@@ -73,8 +75,8 @@ class MakerWindows(unittest.TestCase):
         self.assertTrue(self.driver.execute("return location.href").startswith(self.site.url))
         self.driver.execute("const a = document.createElement('a'); a.href = '/saved.txt'; a.download = 'saved.txt';"
                             "document.body.appendChild(a); a.click();")
-        harness.wait_for(lambda: "/saved.txt" in self.site.requests, what="the download request")
-        time.sleep(1)
+        harness.wait_for(lambda: f"download not saved {self.site.url}/saved.txt" in self.driver.output(),
+                         what="the download to be refused")
         saved = [name for _, _, names in os.walk(self.xvfb.home) for name in names if name.startswith("saved")]
         self.assertEqual(saved, [])
 

@@ -6,7 +6,6 @@ the system ends them when memory runs out. The engine ends a WebDriver
 session when the page's process dies, so the driver attaches to the running
 program and opens a new session after each death."""
 
-import http.server
 import shutil
 import tempfile
 import threading
@@ -130,44 +129,20 @@ class RuntimeRecovery(unittest.TestCase):
         self.assertEqual(lines(self.program), [])
 
 
-class HeldSite:
-    """A site on 127.0.0.1 whose first answer waits until `release()`, so a
-    window can be caught before it has shown any page of the site."""
+class HeldSite(harness.LocalSite):
+    """A site on 127.0.0.1 whose answers wait until `release()`, so a window
+    can be caught before it has shown any page of the site."""
 
     def __init__(self):
-        self.requests = []
         self.released = threading.Event()
-        site = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                site.requests.append(self.path)
-                site.released.wait(60)
-                body = SITE_PAGE.encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        class Server(http.server.ThreadingHTTPServer):
-            def handle_error(self, *args):
-                pass  # the held answer's reader may be gone with its process
-
-        self.server = Server(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        super().__init__(page=SITE_PAGE, before_answer=lambda handler: self.released.wait(60))
 
     def release(self):
         self.released.set()
 
     def close(self):
         self.release()
-        self.server.shutdown()
-        self.server.server_close()
+        super().close()
 
 
 class RuntimeRecoveryBeforeTheSite(unittest.TestCase):
