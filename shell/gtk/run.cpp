@@ -1,14 +1,18 @@
 // Starting the program: its identity on the desktop, one process per
 // identity, and the event loop.
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 #include "backend.hpp"
+#include "common/file_descriptor.hpp"
 #include "gpu_probe.hpp"
 
 namespace shell {
@@ -16,34 +20,23 @@ namespace shell {
 namespace {
 
 // An open descriptor holding an exclusive lock, released at close.
-class FolderLock {
- public:
-  explicit FolderLock(int fd = -1) : fd_(fd) {}
-  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FolderLock& operator=(FolderLock&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using FolderLock = vellmark::FileDescriptor;
 
 // Taken where no session bus can tell the processes apart: the second one
-// still never opens a store that the first one is using.
-FolderLock lock_folder(const std::filesystem::path& folder) {
+// still never opens a store that the first one is using. A folder where no
+// lock file can be made (read-only, full) cannot hold a store that another
+// process writes either, so the program goes on without the lock.
+enum class LockState { Taken, HeldElsewhere, Unavailable };
+
+LockState lock_folder(const std::filesystem::path& folder, FolderLock& lock) {
   g_mkdir_with_parents(folder.c_str(), 0700);
-  int fd = ::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return FolderLock();
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return FolderLock();
+  FolderLock file(::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!file.valid()) return LockState::Unavailable;
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    return errno == EWOULDBLOCK ? LockState::HeldElsewhere : LockState::Unavailable;
   }
-  return FolderLock(fd);
+  lock = std::move(file);
+  return LockState::Taken;
 }
 
 // Without a hardware GPU, compositing would run through a software GL: it
@@ -64,6 +57,7 @@ bool choose_drawing(const ShellNames& names) {
 }
 
 struct Launch {
+  GApplication* application;
   AppDescription description;
   Handlers handlers;
   bool gpu;
@@ -82,6 +76,29 @@ void on_activate(GtkApplication* application, gpointer data) {
                                               launch->gpu);
   launch->status = launch->app->build();
   if (!launch->status) g_application_quit(G_APPLICATION(application));
+}
+
+// A session log-out, `kill` or a closed terminal ends the program as Quit
+// does: through the event loop, so every window closes and whatever is kept
+// at closing gets written; the program then ends with status 0. Answers the
+// sources to remove once the loop is over.
+std::vector<guint> quit_on_signals(Launch& launch) {
+  std::vector<guint> sources;
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    sources.push_back(g_unix_signal_add(
+        number,
+        [](gpointer data) -> gboolean {
+          auto* launch = static_cast<Launch*>(data);
+          if (launch->app) {
+            launch->app->quit();
+          } else {
+            g_application_quit(launch->application);
+          }
+          return G_SOURCE_CONTINUE;
+        },
+        &launch));
+  }
+  return sources;
 }
 
 }  // namespace
@@ -108,18 +125,20 @@ Status run(AppDescription description, Handlers handlers) {
     g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     return Status::ok();
   }
-  FolderLock lock;
+  FolderLock lock(-1);
   if (description.website_data && !g_application_get_dbus_connection(G_APPLICATION(application.get()))) {
-    lock = lock_folder(description.website_data->data);
-    if (!lock) {
+    if (lock_folder(description.website_data->data, lock) == LockState::HeldElsewhere) {
       std::cerr << description.package_name << " is already running" << std::endl;
       return Status::ok();
     }
   }
 
-  Launch launch{std::move(description), std::move(handlers), gpu, nullptr, Status::ok()};
+  Launch launch{
+      G_APPLICATION(application.get()), std::move(description), std::move(handlers), gpu, nullptr, Status::ok()};
   g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &launch);
+  const auto signal_sources = quit_on_signals(launch);
   g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+  for (guint source : signal_sources) g_source_remove(source);
   Status status = launch.status;
   launch.app.reset();
   return status;

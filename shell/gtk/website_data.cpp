@@ -2,7 +2,10 @@
 // folders its description names.
 #include <glib/gstdio.h>
 
+#include <iostream>
+
 #include "backend.hpp"
+#include "site_data_care.hpp"
 
 namespace shell::gtk {
 
@@ -11,11 +14,14 @@ GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFold
   // Private to the user: these hold sign-ins.
   g_mkdir_with_parents(folders->data.c_str(), 0700);
   g_mkdir_with_parents(folders->cache.c_str(), 0700);
+  // Before the engine opens anything there: a damaged store is set aside,
+  // and the site is shown whatever the folder's state.
+  for (const auto& line : look_after_site_data(folders->data)) std::cerr << line << std::endl;
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", folders->data.c_str(), "base-cache-directory", folders->cache.c_str(), nullptr));
   // Without a persistent store cookies live only in memory, even here.
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
-                                               (folders->data / "cookies.sqlite").c_str(),
+                                               (folders->data / cookie_store_file).c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
 }

@@ -187,6 +187,59 @@ class Create(unittest.TestCase):
         self.assertFalse(os.path.exists(self.applications))
 
 
+class TwoAtOnce(unittest.TestCase):
+    """Creates started at the same moment: of two with one name, one makes
+    the whole bundle and the other is refused; two names both succeed."""
+
+    ROUNDS = 8
+
+    def start(self, home, name, url):
+        environment = {"HOME": home, "PATH": os.environ["PATH"]}
+        return subprocess.Popen([COMMAND, "create", name, url], env=environment, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    def finish(self, process):
+        out, err = process.communicate(timeout=120)
+        return process.returncode, out, err
+
+    def assert_whole(self, home, name, url):
+        bundle = os.path.join(home, "Downloads", name + ".app")
+        with open(os.path.join(bundle, "Contents", "Resources", "config.json")) as config:
+            self.assertEqual(json.load(config), {"url": url, "title": name})
+        with open(os.path.join(bundle, "Contents", "MacOS", "VellmarkApp"), "rb") as copy, \
+                open(harness.RUNTIME_TEMPLATE, "rb") as runtime:
+            self.assertEqual(copy.read(), runtime.read())
+        self.assertGreater(os.path.getsize(os.path.join(bundle, "Contents", "Resources", "icon.icns")), 0)
+        self.assertFalse(os.path.exists(os.path.join(bundle, "Contents", "Resources", "icon.iconset")))
+        entry = harness.entry_fields(glob.glob(os.path.join(home, ".local", "share", "applications", "*.desktop"))[0])
+        self.assertEqual((entry["Name"], entry["Comment"]), (name, url))
+
+    def test_one_name_gives_one_whole_bundle_and_one_refusal(self):
+        for round_ in range(self.ROUNDS):
+            with self.subTest(round=round_):
+                home = tempfile.mkdtemp(prefix="vellmark-home-")
+                self.addCleanup(shutil.rmtree, home, True)
+                urls = ["https://first.example.com/", "https://second.example.com/"]
+                results = [self.finish(p) for p in [self.start(home, "Same Name", url) for url in urls]]
+                self.assertEqual(sorted(status for status, _, _ in results), [0, 1], results)
+                winner = urls[[status for status, _, _ in results].index(0)]
+                loser = results[[status for status, _, _ in results].index(1)]
+                self.assertEqual(loser[1:], ("", FAILED))
+                self.assert_whole(home, "Same Name", winner)
+
+    def test_two_names_both_succeed(self):
+        home = tempfile.mkdtemp(prefix="vellmark-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        apps = [("Mail", "https://mail.example.com/"), ("News", "https://news.example.com/")]
+        results = [self.finish(p) for p in [self.start(home, name, url) for name, url in apps]]
+        self.assertEqual([status for status, _, _ in results], [0, 0], results)
+        for name, url in apps:
+            bundle = os.path.join(home, "Downloads", name + ".app")
+            with open(os.path.join(bundle, "Contents", "Resources", "config.json")) as config:
+                self.assertEqual(json.load(config), {"url": url, "title": name})
+        self.assertEqual(len(glob.glob(os.path.join(home, ".local", "share", "applications", "*.desktop"))), 2)
+
+
 class Linking(unittest.TestCase):
 
     def test_no_toolkit_and_no_web_engine(self):

@@ -178,6 +178,26 @@ class CreateFromThePage(unittest.TestCase):
         self.assertEqual(read_bytes(taken), b"not a bundle\n")
         self.assertEqual(tree(self.downloads), before)
 
+    def test_the_maker_and_the_command_creating_one_name_at_once(self):
+        command = os.path.join(os.path.dirname(harness.MAKER), "vellmark")
+        urls = {"maker": self.site.url + "/from-the-maker", "command": self.site.url + "/from-the-command"}
+        for round_ in range(4):
+            with self.subTest(round=round_):
+                name = "Both At Once " + "ABCD"[round_]
+                self.driver.switch_to_page(is_main_page, "the main window")
+                script = subprocess.Popen([command, "create", name, urls["command"]],
+                                          env=self.xvfb.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                made = {"maker": self.driver.invoke("create_app", {"name": name, "url": urls["maker"],
+                                                                  "icon": "default"}) == ["resolved", True]}
+                script.communicate(timeout=120)
+                made["command"] = script.returncode == 0
+                self.assertEqual(sorted(made.values()), [False, True], made)
+                winner = next(source for source, won in made.items() if won)
+                bundle = os.path.join(self.downloads, name + ".app")
+                self.assertEqual(set(tree(bundle)), BUNDLE_ENTRIES)
+                config = json.loads(read_bytes(os.path.join(bundle, "Contents", "Resources", "config.json")))
+                self.assertEqual(config, {"url": urls[winner], "title": name})
+
     def test_refused_input_builds_nothing(self):
         site = self.site.url
         # One case per rule of the form check: Create runs it before any build.

@@ -5,9 +5,11 @@ writes and a moved bundle brings up to date."""
 import glob
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -129,6 +131,181 @@ class SiteDataKept(unittest.TestCase):
         self.assertIn("already running", second.stderr)
         self.assertEqual(harness.windows_named(self.xvfb.display, "Mail"), [window])
         self.assertEqual(quit_window(self.xvfb.display, window, first), 0)
+
+
+def data_folder(home, app_id):
+    return os.path.join(home, ".local", "share", "vellmark", "apps", app_id)
+
+
+class RunningApp:
+    """A site app started directly, with a WebDriver session attached, so
+    the test owns its process (to signal it and read its status)."""
+
+    def __init__(self, xvfb, argv, extra_env=None):
+        port = harness.free_port()
+        self.program = harness.Program(argv, xvfb.env(**harness.AttachedWebDriver.attach_env(port), **(extra_env or {})))
+        try:
+            self.driver = harness.AttachedWebDriver(port)
+            harness.wait_for(lambda: self.program.alive() and self.driver.execute(
+                "return location.protocol === 'http:' && document.readyState === 'complete'"), what="the site")
+        except BaseException:
+            self.close()
+            raise
+
+    def end(self, number):
+        """Sends the signal; answers the exit status."""
+        os.kill(self.program.process.pid, number)
+        status = self.program.wait_all(timeout=60)
+        self.close()
+        return status
+
+    def close(self):
+        if getattr(self, "driver", None):
+            self.driver.quit()
+            self.driver = None
+        self.program.kill()
+
+
+class SessionEnds(unittest.TestCase):
+    """However a desktop session ends a site app, what the site wrote just
+    before is there at the next launch, and that launch starts normally. A
+    log-out, `kill` or a closed terminal quits as Quit does, with status 0."""
+
+    # (signal, exit status)
+    ENDS = [(signal.SIGTERM, 0), (signal.SIGINT, 0), (signal.SIGHUP, 0), (signal.SIGKILL, -signal.SIGKILL)]
+    # (store, script that writes `value`, script that reads it back)
+    STORES = [
+        ("cookie", "document.cookie = 'kept=' + arguments[0] + '; max-age=86400'",
+         "return document.cookie.split('; ').find((c) => c.startsWith('kept=')) || null"),
+        ("local storage", "localStorage.setItem('kept', arguments[0])",
+         "const v = localStorage.getItem('kept'); return v === null ? null : 'kept=' + v"),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
+        cls.site = harness.LocalSite(page=SITE)
+        cls.addClassCleanup(cls.site.close)
+        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
+
+    def test_what_the_site_wrote_survives_every_end(self):
+        for number, status in self.ENDS:
+            with self.subTest(signal.Signals(number).name):
+                name = "Ended By " + signal.Signals(number).name[3:].capitalize()
+                app = make_bundle(self.folder, name, "com.vellmark.Ended" + str(number), self.site.url + "/")
+                value = "written-before-" + signal.Signals(number).name
+                running = RunningApp(self.xvfb, [app])
+                for _, write, _ in self.STORES:
+                    running.driver.execute(write, value)
+                time.sleep(0.2)
+                self.assertEqual(running.end(number), status, running.program.stderr)
+
+                again = RunningApp(self.xvfb, [app])
+                read = {store: again.driver.execute(script) for store, _, script in self.STORES}
+                self.assertEqual(again.end(signal.SIGTERM), 0, again.program.stderr)
+                self.assertEqual(read, {store: "kept=" + value for store, _, _ in self.STORES})
+
+
+class DamagedSiteData(unittest.TestCase):
+    """A site app whose data folder or launcher entry is damaged, or whose
+    folders take no writes, still starts and shows its site, says so in one
+    line naming the place, and never deletes what it finds: a damaged store
+    is set aside. A store set aside makes way for one that keeps what the
+    site writes from then on."""
+
+    def garbage(path):
+        def damage(places):
+            with open(path.format(**places), "wb") as out:
+                out.write(b"this is no database " * 50)
+        return damage
+
+    def cut(path, size):
+        def damage(places):
+            with open(path.format(**places), "r+b") as out:
+                out.truncate(size)
+        return damage
+
+    def folder_in_place_of(path):
+        def damage(places):
+            os.remove(path.format(**places))
+            os.makedirs(path.format(**places))
+        return damage
+
+    READ_ONLY = 'mount --bind "$1" "$1"; mount -o remount,bind,ro "$1"'
+    FULL = 'mount -t tmpfs -o size=64k tmpfs "$1"; cat /dev/zero > "$1/filler" 2>/dev/null || true'
+    STORE_SET_ASIDE = "Site data in {data} was damaged: {file} is set aside as {file}.damaged"
+
+    # (case, damage after a first session, (mount setup, folder) or None, the lines said)
+    CASES = [
+        ("garbage cookie store", garbage("{data}/cookies.sqlite"), None,
+         [STORE_SET_ASIDE.replace("{file}", "cookies.sqlite")]),
+        ("cookie store cut short", cut("{data}/cookies.sqlite", 1000), None,
+         [STORE_SET_ASIDE.replace("{file}", "cookies.sqlite")]),
+        ("garbage local storage", garbage("{data}/localstorage/{origin}.localstorage"), None,
+         [STORE_SET_ASIDE.replace("{file}", "{origin}.localstorage")]),
+        ("data folder not writable", None, (READ_ONLY, "{data}"),
+         ["Site data in {data} cannot be kept: Read-only file system"]),
+        ("disk full", None, (FULL, "{data}"), ["Site data in {data} cannot be kept: No space left on device"]),
+        # The entry is derived from the bundle alone: it is written anew.
+        ("garbage launcher entry", garbage("{entry}"), None, []),
+        ("a folder in place of the launcher entry", folder_in_place_of("{entry}"), None,
+         ["Failed to register the app with the desktop: cannot replace {entry}: Is a directory"]),
+        ("launcher folder not writable", garbage("{entry}"), (READ_ONLY, "{applications}"),
+         ["Failed to register the app with the desktop: cannot write in {applications}: Read-only file system"]),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
+        cls.site = harness.LocalSite(page=SITE)
+        cls.addClassCleanup(cls.site.close)
+        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
+
+    def said(self, program):
+        """The lines that name a place in the home folder."""
+        return [line for line in program.stderr.splitlines() if self.xvfb.home in line]
+
+    def test_the_site_shows_whatever_state_its_folders_are_in(self):
+        write = "document.cookie = 'kept=' + arguments[0] + '; max-age=86400'; localStorage.setItem('kept', arguments[0])"
+        read = "return [document.cookie, localStorage.getItem('kept')]"
+        applications = os.path.join(self.xvfb.home, ".local", "share", "applications")
+        for number, (case, damage, mount, lines) in enumerate(self.CASES):
+            with self.subTest(case):
+                app_id = f"com.vellmark.Damaged{number}"
+                app = make_bundle(self.folder, f"Damaged {chr(65 + number)}", app_id, self.site.url + "/")
+                places = {"data": data_folder(self.xvfb.home, app_id), "applications": applications,
+                          "entry": os.path.join(applications, app_id + ".desktop"),
+                          "origin": "http_127.0.0.1_" + self.site.url.rsplit(":", 1)[1]}
+                first = RunningApp(self.xvfb, [app])
+                first.driver.execute(write, "first")
+                self.assertEqual(first.end(signal.SIGTERM), 0, first.program.stderr)
+                if damage:
+                    damage(places)
+                before = sorted(os.listdir(places["data"]))
+
+                argv = harness.in_mount_namespace(mount[0], mount[1].format(**places), [app]) if mount else [app]
+                damaged = RunningApp(self.xvfb, argv)
+                self.assertEqual(damaged.driver.execute("return document.body.textContent"), "site")
+                damaged.driver.execute(write, "second")
+                self.assertEqual(damaged.end(signal.SIGTERM), 0)
+                self.assertEqual(self.said(damaged.program), [line.format(**places) for line in lines],
+                                 damaged.program.stderr)
+                # Nothing of the user's is gone.
+                self.assertLessEqual(set(before) - {"cookies.sqlite"}, set(os.listdir(places["data"])))
+
+                again = RunningApp(self.xvfb, [app])
+                kept = again.driver.execute(read)
+                self.assertEqual(again.end(signal.SIGTERM), 0)
+                if not mount:
+                    self.assertEqual(kept, ["kept=second", "second"])
+                    # What was set aside is dealt with; a folder in the
+                    # entry's place stays for the user to look at.
+                    self.assertEqual(self.said(again.program),
+                                     [line.format(**places) for line in lines if "set aside" not in line])
 
 
 class OneProcessPerApp(unittest.TestCase):
