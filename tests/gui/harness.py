@@ -147,6 +147,46 @@ class Xvfb:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
+class Weston:
+    """A private Wayland display for one test class: weston's headless
+    back end. Has Xvfb's env() and home, so drivers and programs start on it
+    alike."""
+
+    SOCKET = "wayland-vellmark"
+
+    def __enter__(self):
+        self.home = tempfile.mkdtemp(prefix="vellmark-home-")
+        # Wayland sockets live in the runtime folder, which must be private.
+        self.runtime = tempfile.mkdtemp(prefix="vellmark-runtime-")
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET, "--idle-time=0"],
+            env={"PATH": os.environ["PATH"], "XDG_RUNTIME_DIR": self.runtime, "HOME": self.home},
+            stdout=self.log, stderr=self.log, start_new_session=True)
+        try:
+            wait_for(lambda: self.process.poll() is None and os.path.exists(os.path.join(self.runtime, self.SOCKET)),
+                     timeout=30, what="weston's socket")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.SOCKET, GDK_BACKEND="wayland",
+                   NO_AT_BRIDGE="1", LIBGL_ALWAYS_SOFTWARE="1", GSETTINGS_BACKEND="memory",
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.home, "no-session-bus"))
+        env.update(extra)
+        return env
+
+    def __exit__(self, *exc):
+        end_process_group(self.process)
+        self.log.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
 class SessionBus:
     """A private D-Bus session bus, as a desktop session has one."""
 
