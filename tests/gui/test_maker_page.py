@@ -191,7 +191,8 @@ class MakerForm(PageSession, unittest.TestCase):
         cls.addClassCleanup(cls.proxy_site.close)
         cls.closed = ClosingProxy()
         cls.addClassCleanup(cls.closed.close)
-        cls.start_maker({"http_proxy": cls.proxy_site.url, "HTTP_PROXY": cls.proxy_site.url,
+        # VELLMARK_DEBUG: each window's loads are traced, for a failure to show.
+        cls.start_maker({"VELLMARK_DEBUG": "1", "http_proxy": cls.proxy_site.url, "HTTP_PROXY": cls.proxy_site.url,
                          "https_proxy": cls.closed.url, "HTTPS_PROXY": cls.closed.url, "ALL_PROXY": cls.closed.url,
                          # The driver reaches the program on 127.0.0.1: not through a proxy.
                          "no_proxy": "127.0.0.1,localhost", "NO_PROXY": "127.0.0.1,localhost"})
@@ -217,8 +218,13 @@ class MakerForm(PageSession, unittest.TestCase):
                     self.settle()
                 elif isinstance(outcome, Sent):
                     self.window(name)
-                    harness.wait_for(lambda: outcome.address in self.proxy_site.requests[requests:],
-                                     what=f"a request for {outcome.address}")
+                    try:
+                        harness.wait_for(lambda: outcome.address in self.proxy_site.requests[requests:],
+                                         what=f"a request for {outcome.address}")
+                    except AssertionError as lost:
+                        # What the preview was asked to load and what it did.
+                        raise AssertionError(f"{lost}; the proxy saw {self.proxy_site.requests[requests:]}; "
+                                             f"the maker's trace:\n{self.driver.output()[output:]}") from None
                     self.settle()
                 else:
                     harness.wait_for(self.toasts, what="the alert")
