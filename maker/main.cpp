@@ -5,12 +5,13 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "app_description.hpp"
 #include "background.hpp"
 #include "command_table.hpp"
 #include "commands.hpp"
-#include "maker/updates/link_rule.hpp"
+#include "common/link_rule.hpp"
 #include "maker/updates/semver.hpp"
 #include "preview.hpp"
 
@@ -30,7 +31,7 @@ int main() {
   // Before any thread: update checks run on threads of their own.
   curl_global_init(CURL_GLOBAL_DEFAULT);
   if (!updates::parse_version(build::version)) return stop(std::string("invalid version ") + build::version);
-  auto opener = shell::LinkOpener::compile(std::string(updates::link_rule), build::opener_path);
+  auto opener = shell::LinkOpener::compile(std::string(link_rule), build::opener_path);
   if (!opener) return stop(opener.error());
 
   const maker::CommandTable commands = maker::maker_commands(*opener);
@@ -45,7 +46,10 @@ int main() {
                                              shell::CommandReply reply) {
     maker::dispatch(commands, caller, name, args, std::move(reply), launch);
   };
-  auto status = shell::run(maker::app_description(maker_page_assets()), std::move(handlers));
+  auto description = maker::app_description(maker_page_assets());
+  // A previewed site's links that leave it go where the made app's would.
+  description.link_opener = std::make_shared<const shell::LinkOpener>(*opener);
+  auto status = shell::run(std::move(description), std::move(handlers));
   const int code = status ? 0 : stop(status.error());
   // Closing the maker ends it at once: an update check still waiting on the
   // network is abandoned, and a build is cut off where it stands — its

@@ -9,12 +9,18 @@
 #include <cstring>
 #include <iostream>
 
+#include <vellmark/build_config.hpp>
+
+#include <memory>
+
 #include "common/app_config.hpp"
+#include "common/link_rule.hpp"
 #include "common/product_names.hpp"
 #include "common/result.hpp"
 #include "config_location.hpp"
 #include "desktop_standing.hpp"
 #include "shell/app.hpp"
+#include "shell/open_address.hpp"
 #include "shell/process_paths.hpp"
 
 namespace {
@@ -38,6 +44,7 @@ shell::AppDescription runtime_description(const vellmark::AppConfig& config) {
                        .main_window = vellmark::names::main_window,
                        .environment_prefix = vellmark::names::environment_prefix};
   description.package_name = "VellmarkApp";
+  description.display_name = config.title;
   description.version = "0.0.1";
   shell::WindowDef main;
   main.label = vellmark::names::main_window;
@@ -45,7 +52,15 @@ shell::AppDescription runtime_description(const vellmark::AppConfig& config) {
   main.title = config.title;
   main.inner_size = {1024.0, 768.0};
   main.resizable = true;
+  // The site runs as in a browser tab: links and pop-ups, downloads,
+  // permissions and notifications, its unread count.
+  main.conduct = shell::SiteConduct::browser_tab();
   description.windows.push_back(main);
+  // Links that leave the site go to the default browser under the same
+  // rule as the maker's links.
+  if (auto opener = shell::LinkOpener::compile(std::string(vellmark::link_rule), vellmark::build::opener_path)) {
+    description.link_opener = std::make_shared<const shell::LinkOpener>(std::move(*opener));
+  }
   return description;
 }
 

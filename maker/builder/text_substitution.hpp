@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.hpp"
+
 namespace vellmark::builder {
 
 // Replaces every occurrence of `placeholder`, found left to right without
@@ -11,7 +13,7 @@ namespace vellmark::builder {
 // replaces nothing.
 std::string replace_all(std::string_view text, std::string_view placeholder, std::string_view replacement);
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view bytes);
+// The UTF-8 check applied to a template read back.
+using vellmark::is_valid_utf8;
 
 }  // namespace vellmark::builder

@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/link_rule.hpp"
 #include "maker/command_table.hpp"
 #include "maker/commands.hpp"
 #include "maker/form_rules.hpp"
-#include "maker/updates/link_rule.hpp"
 #include "maker/web_address.hpp"
 #include "page_protocol.hpp"
 
@@ -41,7 +41,7 @@ std::vector<std::string> last_call;
 bool called = false;
 
 const CommandTable& table() {
-  static const auto opener = shell::LinkOpener::compile(std::string(vellmark::updates::link_rule), "/bin/false");
+  static const auto opener = shell::LinkOpener::compile(std::string(vellmark::link_rule), "/bin/false");
   static const CommandTable recording = [] {
     CommandTable t = vellmark::maker::maker_commands(*opener);
     for (auto& [name, command] : t) {

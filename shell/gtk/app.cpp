@@ -48,16 +48,29 @@ GtkApp::~GtkApp() {
 Status GtkApp::build() {
   set_default_window_icons(description_.icon_pngs);
   register_schemes();
-  // Whatever a page starts downloading is never saved anywhere.
+  // Downloads are kept only for windows whose conduct says so.
   g_signal_connect(context_.get(), "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
-                     webkit_download_cancel(download);
                      auto* self = static_cast<GtkApp*>(data);
+                     GtkWin* window = self->window_of(webkit_download_get_web_view(download));
+                     if (window && window->conduct().downloads) {
+                       window->take_download(download);
+                       return;
+                     }
+                     // Saved nowhere, as the window does not keep downloads.
+                     webkit_download_cancel(download);
                      const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-                     self->trace(self->label_of(webkit_download_get_web_view(download)),
-                                 std::string("download not saved ") + (uri ? uri : ""));
+                     self->trace(window ? window->label() : "", std::string("download not saved ") + (uri ? uri : ""));
                    }),
                    this);
+  if (has_conduct(&SiteConduct::permissions)) {
+    install_notification_action();
+    g_signal_connect(context_.get(), "initialize-notification-permissions",
+                     G_CALLBACK(+[](WebKitWebContext*, gpointer data) {
+                       static_cast<GtkApp*>(data)->initialize_notification_permissions();
+                     }),
+                     this);
+  }
   if (automation_) enable_automation();
   for (const auto& def : description_.windows) {
     auto created = create_window(def);
@@ -93,11 +106,36 @@ std::optional<std::filesystem::path> GtkApp::resource_path(const std::filesystem
   return *folder / relative;
 }
 
-std::string GtkApp::label_of(WebKitWebView* view) const {
+GtkWin* GtkApp::window_of(WebKitWebView* view) const {
   for (auto& window : windows_) {
-    if (window->web_view() == view) return window->label();
+    if (window->web_view() == view) return window.get();
   }
-  return "";
+  return nullptr;
+}
+
+bool GtkApp::has_conduct(bool SiteConduct::*part) const {
+  for (const auto& def : description_.windows) {
+    if (def.conduct.*part) return true;
+  }
+  return false;
+}
+
+GtkWin& GtkApp::create_popup(GtkWin& opener, const WindowDef& def) {
+  WindowDef labelled = def;
+  labelled.label = opener.label() + "-" + std::to_string(++popups_opened_);
+  windows_.push_back(std::make_unique<GtkWin>(*this, labelled, opener));
+  return *windows_.back();
+}
+
+const SiteRule& GtkApp::site_rule() {
+  // Made at the first request: reading the suffix list costs a start nothing.
+  if (!site_rule_) site_rule_ = std::make_unique<SiteRule>();
+  return *site_rule_;
+}
+
+std::filesystem::path GtkApp::downloads_folder() const {
+  if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return folder;
+  return std::filesystem::path(g_get_home_dir()) / "Downloads";
 }
 
 void GtkApp::trace(const std::string& label, const std::string& text) const {
@@ -116,6 +154,7 @@ void GtkApp::window_destroyed(GtkWin* window) {
       // The GtkWin may be running one of its own handlers: free it later.
       auto owned = std::move(*it);
       windows_.erase(it);
+      const std::string label = owned->label();
       g_idle_add_full(
           G_PRIORITY_HIGH_IDLE,
           [](gpointer data) -> gboolean {
@@ -123,6 +162,10 @@ void GtkApp::window_destroyed(GtkWin* window) {
             return G_SOURCE_REMOVE;
           },
           owned.release(), nullptr);
+      // The windows its pages opened go with it.
+      for (auto& other : windows_) {
+        if (other->opener_label() == label) (void)other->close();
+      }
       break;
     }
   }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +13,8 @@
 #include "shell/app.hpp"
 #include "shell/menu_model.hpp"
 #include "shell/page_recovery.hpp"
+#include "site_permissions.hpp"
+#include "site_rule.hpp"
 
 namespace shell::gtk {
 class GtkWin;
@@ -34,6 +37,10 @@ class GtkApp;
 class GtkWin final : public Window {
  public:
   GtkWin(GtkApp& app, const WindowDef& def);
+  // A window that a page of `opener` asked for: its view shares the
+  // opener's session and process (window.opener works) and loads what the
+  // engine gives it; it is shown once the engine says it is ready.
+  GtkWin(GtkApp& app, const WindowDef& def, GtkWin& opener);
   ~GtkWin() override;
 
   const std::string& label() const override { return label_; }
@@ -46,12 +53,40 @@ class GtkWin final : public Window {
 
   GtkWidget* widget() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
+  GtkApp& gtk_app() const { return app_; }
+  const SiteConduct& conduct() const { return conduct_; }
+  // The label of the window whose page opened this one; empty for others.
+  const std::string& opener_label() const { return opener_label_; }
   void run_menu_action(MenuAction action);
   void install_page_api();
 
+  // A bar above the page (downloads.cpp, permissions.cpp): the page keeps
+  // running while it asks or tells. The window owns the bar until it is
+  // closed or the window goes.
+  void add_bar(GtkWidget* bar);
+  // Downloads that this window's page started (downloads.cpp).
+  void take_download(WebKitDownload* download);
+  // Tells the desktop the window wants attention when it is not the active
+  // one (a notification came); cleared when the user comes to it.
+  void ask_for_attention();
+
  private:
+  void build(const WindowDef& def, WebKitWebView* related_view);
   GtkWidget* build_menu_bar();
   void on_committed();
+
+  // Requests for new windows (new_windows.cpp).
+  static gboolean decide_new_window(GtkWin* self, WebKitPolicyDecision* decision);
+  NewWindowPlace place_of(WebKitNavigationAction* action, bool scripted) const;
+  void open_in_browser(const std::string& address) const;
+  static void on_ready_to_show(WebKitWebView*, gpointer self);
+  static void on_view_close(WebKitWebView*, gpointer self);
+  // Permissions, notifications, the unread count (permissions.cpp,
+  // notifications.cpp, unread_badge.cpp).
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
+  static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
+  static void on_title_changed(WebKitWebView*, GParamSpec*, gpointer self);
+  static void on_active_changed(GtkWindow*, GParamSpec*, gpointer self);
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -80,8 +115,17 @@ class GtkWin final : public Window {
   std::string label_;
   bool shows_assets_;  // opened on a page of the asset store
   std::string start_address_;
+  SiteConduct conduct_;
+  // The host of the address the window (or its opener) was opened on: the
+  // site that its new-window requests are measured against.
+  std::string site_host_;
+  std::string opener_label_;
+  // A scripted window to another site: shown only if it has the features
+  // of a pop-up, else handed to the default browser.
+  bool popup_unless_tab_ = false;
   PageRecovery recovery_;
   GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list
+  GtkWidget* bars_ = nullptr;    // the bars above the page
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   bool committed_ = false;
@@ -114,8 +158,10 @@ class GtkApp final : public App {
   // <prefix>_DEBUG=1: one line on standard error for each step of a window's
   // loads, so a load that never reaches its site can be followed.
   void trace(const std::string& label, const std::string& text) const;
-  // The label of the window that shows `view`; empty when none does.
-  std::string label_of(WebKitWebView* view) const;
+  // The window that shows `view`, or nullptr.
+  GtkWin* window_of(WebKitWebView* view) const;
+  // Whether any window of the description has this part of a site conduct.
+  bool has_conduct(bool SiteConduct::*part) const;
   const std::string& bridge_token() const { return bridge_token_; }
   const std::vector<Menu>& menus() const { return menus_; }
   const Handlers& handlers() const { return handlers_; }
@@ -130,6 +176,27 @@ class GtkApp final : public App {
 
   void window_destroyed(GtkWin* window);
   void quit();
+
+  // A window for a page's request: labelled "<opener>-<n>".
+  GtkWin& create_popup(GtkWin& opener, const WindowDef& def);
+  const SiteRule& site_rule();
+  // Where downloads are saved: the user's Downloads folder.
+  std::filesystem::path downloads_folder() const;
+  // The files that downloads still running will be saved as.
+  std::set<std::string>& downloads_running() { return downloads_running_; }
+  // Shows a desktop notification as the program's own (notifications.cpp);
+  // a click on it presents the window labelled `click_target`.
+  void notify(const std::string& id, const std::string& title, const std::string& body,
+              const std::string& click_target);
+  // A site's notification, shown as the program's own: a click on it tells
+  // the page (`window` shows it).
+  void notify_for_site(const std::string& window, WebKitNotification* notification);
+  void withdraw_notification(const std::string& id);
+  // The user's kept answers to sites (permissions.cpp); none without a data folder.
+  SitePermissions& site_permissions();
+  void save_site_permissions();
+  // The unread count for docks and task bars (unread_badge.cpp).
+  void publish_unread_count(std::optional<long> count);
 
  private:
   void register_schemes();
@@ -149,6 +216,18 @@ class GtkApp final : public App {
   std::set<std::string> local_files_;
   std::vector<std::unique_ptr<GtkWin>> windows_;
   bool running_ = false;
+  int popups_opened_ = 0;
+  std::set<std::string> downloads_running_;
+  std::unique_ptr<SiteRule> site_rule_;
+  std::optional<SitePermissions> site_permissions_;
+  // Site notifications on show, by their desktop id (notifications.cpp).
+  std::map<std::string, std::pair<GObjectPtr<WebKitNotification>, std::string>> notifications_;
+  std::optional<long> published_count_;
+  bool count_published_ = false;
+
+  void install_notification_action();
+  void notification_clicked(const std::string& id);
+  void initialize_notification_permissions();
 };
 
 // A web context that keeps sites' data in `folders`, or nothing at all.

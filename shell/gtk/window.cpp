@@ -3,25 +3,65 @@
 
 namespace shell::gtk {
 
+namespace {
+
+std::string host_of(const std::string& address) {
+  GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return {};
+  const char* host = g_uri_get_host(uri);
+  std::string text = host ? host : "";
+  g_uri_unref(uri);
+  return text;
+}
+
+}  // namespace
+
 GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
     : app_(app),
       label_(def.label),
       shows_assets_(window_address(def.url, app.names().asset_origin()).asset_page),
       start_address_(window_address(def.url, app.names().asset_origin()).address),
+      conduct_(shows_assets_ ? SiteConduct{} : def.conduct),
+      site_host_(host_of(start_address_)),
       recovery_(start_address_) {
+  build(def, nullptr);
+  app_.trace(label_, "load " + start_address_);
+  webkit_web_view_load_uri(web_view_, start_address_.c_str());
+}
+
+GtkWin::GtkWin(GtkApp& app, const WindowDef& def, GtkWin& opener)
+    : app_(app),
+      label_(def.label),
+      shows_assets_(false),
+      conduct_(opener.conduct_),
+      site_host_(opener.site_host_),
+      opener_label_(opener.label_),
+      recovery_(def.url) {
+  build(def, opener.web_view_);
+}
+
+void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   if (!def.accelerated_compositing || !app_.gpu()) {
     webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   // Our own reference: the view outlives its window until this object goes,
-  // so no signal of it can reach a deleted GtkWin.
-  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW,                              //
-                                                             "web-context", app_.context(),                     //
-                                                             "settings", settings.get(),                        //
-                                                             "user-content-manager", content_manager_.get(),    //
-                                                             "is-controlled-by-automation", app_.automation(),  //
-                                                             nullptr)));
+  // so no signal of it can reach a deleted GtkWin. A related view takes its
+  // opener's context, process and session.
+  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(related_view
+                                                    ? g_object_new(WEBKIT_TYPE_WEB_VIEW,                              //
+                                                                   "related-view", related_view,                      //
+                                                                   "settings", settings.get(),                        //
+                                                                   "user-content-manager", content_manager_.get(),    //
+                                                                   "is-controlled-by-automation", app_.automation(),  //
+                                                                   nullptr)
+                                                    : g_object_new(WEBKIT_TYPE_WEB_VIEW,                              //
+                                                                   "web-context", app_.context(),                     //
+                                                                   "settings", settings.get(),                        //
+                                                                   "user-content-manager", content_manager_.get(),    //
+                                                                   "is-controlled-by-automation", app_.automation(),  //
+                                                                   nullptr)));
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -32,6 +72,8 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
   gtk_container_add(GTK_CONTAINER(window_), box);
   GtkWidget* menu_bar = build_menu_bar();
   gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), bars_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
 
   // The definition's size is the page's viewport, below the menu bar.
@@ -52,18 +94,29 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWin::on_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWin::on_window_state), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWin::on_key_press), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkWin::on_active_changed), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWin::on_load_changed), this);
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(&GtkWin::on_load_failed), this);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWin::on_create), this);
+  g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(&GtkWin::on_ready_to_show), this);
+  g_signal_connect(web_view_, "close", G_CALLBACK(&GtkWin::on_view_close), this);
+  g_signal_connect(web_view_, "permission-request", G_CALLBACK(&GtkWin::on_permission_request), this);
+  g_signal_connect(web_view_, "show-notification", G_CALLBACK(&GtkWin::on_show_notification), this);
   g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);
   g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri_changed), this);
+  if (conduct_.unread_count) g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWin::on_title_changed), this);
 
-  app_.trace(label_, "load " + start_address_);
-  webkit_web_view_load_uri(web_view_, start_address_.c_str());
+  // A requested window waits for the engine to say it is ready.
+  if (related_view) return;
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+}
+
+void GtkWin::add_bar(GtkWidget* bar) {
+  gtk_box_pack_start(GTK_BOX(bars_), bar, FALSE, FALSE, 0);
+  gtk_widget_show_all(bar);
 }
 
 GtkWin::~GtkWin() {
@@ -179,22 +232,24 @@ gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
       }
       return FALSE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      // Requests for new windows open nothing; the page stays.
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      // What the view cannot show is never downloaded.
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: return decide_new_window(static_cast<GtkWin*>(data), decision);
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // What the view cannot show is saved where downloads are kept, or
+      // never downloaded at all.
+      auto* self = static_cast<GtkWin*>(data);
       if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
-        webkit_policy_decision_ignore(decision);
+        if (self->conduct_.downloads) {
+          webkit_policy_decision_download(decision);
+        } else {
+          webkit_policy_decision_ignore(decision);
+        }
         return TRUE;
       }
       return FALSE;
+    }
     default: return FALSE;
   }
 }
-
-GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void GtkWin::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
                                    guint, guint time, gpointer data) {

@@ -498,10 +498,24 @@ def kill_web_processes(pid):
 
 # -- Local sites ----------------------------------------------------------------
 
+class Answer:
+    """A page of a LocalSite other than plain HTML: its bytes, type and
+    headers; `cut_after` bytes of the body are sent and the connection is
+    then dropped; `hold` (an Event) holds the rest of the body until set."""
+
+    def __init__(self, body, content_type="application/octet-stream", headers=None, cut_after=None, hold=None):
+        self.body = body if isinstance(body, bytes) else body.encode()
+        self.content_type = content_type
+        self.headers = headers or {}
+        self.cut_after = cut_after
+        self.hold = hold
+
+
 class LocalSite:
     """An HTTP server on 127.0.0.1 that answers every path with `page` (or
-    with `pages[path]`) and records the paths asked for. `before_answer`,
-    when given, runs in the handler before each answer (to hold it, say)."""
+    with `pages[path]`, HTML text or an Answer) and records the paths asked
+    for. `before_answer`, when given, runs in the handler before each answer
+    (to hold it, say)."""
 
     def __init__(self, page="<html><head><title>Local</title></head><body><h1 id='hello'>Hello</h1></body></html>",
                  pages=None, before_answer=None):
@@ -513,12 +527,27 @@ class LocalSite:
                 site.requests.append(self.path)
                 if before_answer:
                     before_answer(self)
-                body = (pages or {}).get(self.path.split("?")[0], page).encode()
+                answer = (pages or {}).get(self.path.split("?")[0], page)
+                if not isinstance(answer, Answer):
+                    answer = Answer(answer, "text/html; charset=utf-8")
                 self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Content-Type", answer.content_type)
+                self.send_header("Content-Length", str(len(answer.body)))
+                for name, value in answer.headers.items():
+                    self.send_header(name, value)
                 self.end_headers()
-                self.wfile.write(body)
+                if answer.hold:
+                    self.wfile.write(answer.body[:1024])
+                    self.wfile.flush()
+                    answer.hold.wait(60)
+                    self.wfile.write(answer.body[1024:])
+                elif answer.cut_after is not None:
+                    self.wfile.write(answer.body[:answer.cut_after])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                else:
+                    self.wfile.write(answer.body)
 
             def log_message(self, *args):
                 pass

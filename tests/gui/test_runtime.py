@@ -149,7 +149,6 @@ class BrokenConfigs(unittest.TestCase):
 
 
 SITE_PAGE = """<html><head><title>Other</title></head><body>
-<a id="blank" href="/new-tab" target="_blank">a new tab</a>
 <script>
   addEventListener('load', () => setTimeout(() => { document.title = 'Changed by the site'; }, 50));
 </script>
@@ -229,19 +228,18 @@ class SiteWindow(unittest.TestCase):
             harness.xdotool(self.xvfb.display, "windowsize", "--sync", self.window, width, height)
             harness.wait_for(lambda: self.driver.execute("return innerWidth") == 1024, what="the old size")
 
-    def test_new_window_requests_open_nothing(self):
+    def test_a_new_window_the_user_did_not_ask_for_opens_nothing(self):
+        # Links and pop-ups the user does ask for: test_site_tab.
         href = self.driver.execute("return location.href")
         watch = MapWatch(self.xvfb.display)
         self.addCleanup(watch.close)
         self.assertIs(self.driver.execute("return window.open('/popup') === null"), True)
-        self.driver.click("#blank")
         time.sleep(0.5)  # give a wrongly served request time to show
         self.assertEqual(watch.stop(), 0, "no window may appear")
         self.assertEqual(self.driver.execute("return location.href"), href)
         self.assertEqual(len(self.driver.handles()), 1)
         self.assertEqual(managed_windows(self.xvfb.display), [self.window])
         self.assertNotIn("/popup", self.site.requests)
-        self.assertNotIn("/new-tab", self.site.requests)
 
 
 WEBGL_PAGE = """<html><head><title>Canvas</title></head><body>

@@ -1,5 +1,5 @@
 #include "maker/updates/link_commands.hpp"
-#include "maker/updates/link_rule.hpp"
+#include "common/link_rule.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,9 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vellmark::link_rule;
 using vellmark::maker::GuardedText;
 using vellmark::updates::download_update;
-using vellmark::updates::link_rule;
 using vellmark::updates::open_web_link;
 using vellmark::updates::testing::TempFolder;
 

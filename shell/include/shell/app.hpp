@@ -29,6 +29,25 @@ struct Size {
   double height = 0;
 };
 
+// What a window does for the site it shows beyond showing it, as a browser
+// tab would. All off for a program's own pages.
+struct SiteConduct {
+  // Links and pop-ups that ask for a new window (shell/src/site_rule.hpp).
+  bool new_windows = false;
+  // Saved into the Downloads folder with their progress shown, rather than
+  // dropped.
+  bool downloads = false;
+  // Notifications, location, camera, microphone, screen and clipboard are
+  // asked of the user in the window; the answers are kept per origin in the
+  // program's site data folder (none kept without one). Allowed
+  // notifications are the program's own desktop notifications.
+  bool permissions = false;
+  // The unread count in the site's title, for docks and task bars.
+  bool unread_count = false;
+
+  static SiteConduct browser_tab() { return {true, true, true, true}; }
+};
+
 struct WindowDef {
   std::string label;
   // A path of the asset store ("index.html") or an absolute web address.
@@ -40,6 +59,7 @@ struct WindowDef {
   // Off: the page is drawn without GPU compositing, which starts faster and
   // takes less memory but gives up WebGL and smooth heavy animation.
   bool accelerated_compositing = true;
+  SiteConduct conduct;
 };
 
 enum class WindowEventKind { CloseRequested, FileDrop };
@@ -50,6 +70,7 @@ struct WindowEvent {
 };
 
 class App;
+class LinkOpener;
 struct PageBridge;
 
 class Window {
@@ -85,6 +106,9 @@ struct WebsiteDataFolders {
 struct AppDescription {
   ShellNames names;
   std::string package_name;
+  // The name the desktop shows for the program (in notifications, say);
+  // the package name when empty.
+  std::string display_name;
   std::string version;
   // The program's identity on the desktop, a valid D-Bus name: it is the
   // window class, and one process runs per id — a second start brings the
@@ -103,6 +127,8 @@ struct AppDescription {
   // besides those the user picks in the open dialog.
   std::vector<std::filesystem::path> local_files;
   std::vector<WindowDef> windows;
+  // Hands links that leave a site to the default browser (shell/open).
+  std::shared_ptr<const LinkOpener> link_opener;
 };
 
 struct Handlers {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "maker/updates/link_rule.hpp"
+#include "common/link_rule.hpp"
 #include "shell/open_address.hpp"
 
 namespace {
@@ -112,7 +112,7 @@ void check_pattern(std::string_view pattern, std::string_view subject) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto rule = shell::LinkOpener::compile(std::string(vellmark::updates::link_rule), "/bin/false");
+  static const auto rule = shell::LinkOpener::compile(std::string(vellmark::link_rule), "/bin/false");
   if (!rule) std::abort();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (input.empty() || input[0] != '\0') {

@@ -1,0 +1,235 @@
+// Downloads a site starts: saved into the Downloads folder under a safe name
+// that never replaces a file, with their progress in a bar above the page.
+// The engine writes each under a temporary name (".wkdownload" added) and
+// renames it when complete, never over another file.
+#include <unistd.h>
+
+#include <system_error>
+
+#include "backend.hpp"
+#include "download_name.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view engine_suffix = ".wkdownload";
+
+bool taken(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+class DownloadBar {
+ public:
+  DownloadBar(GtkWin& window, WebKitDownload* download) : window_(window), download_(download) {
+    g_object_ref(download);
+    bar_ = gtk_info_bar_new();
+    label_ = gtk_label_new("Starting download");
+    gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_xalign(GTK_LABEL(label_), 0);
+    progress_ = gtk_progress_bar_new();
+    GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(bar_));
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_box_pack_start(GTK_BOX(column), label_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), progress_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(content), column, TRUE, TRUE, 0);
+    gtk_info_bar_add_button(GTK_INFO_BAR(bar_), "_Cancel", Cancel);
+    g_signal_connect(bar_, "response", G_CALLBACK(&DownloadBar::on_response), this);
+    g_signal_connect(bar_, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer self) { delete static_cast<DownloadBar*>(self); }), this);
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&DownloadBar::on_decide_destination), this);
+    g_signal_connect(download, "received-data", G_CALLBACK(&DownloadBar::on_received_data), this);
+    g_signal_connect(download, "failed", G_CALLBACK(&DownloadBar::on_failed), this);
+    g_signal_connect(download, "finished", G_CALLBACK(&DownloadBar::on_finished), this);
+    window.add_bar(bar_);
+  }
+
+  ~DownloadBar() {
+    g_signal_handlers_disconnect_by_data(download_, this);
+    // The window went while the download ran: nothing half-written stays.
+    if (state_ == State::Running) {
+      webkit_download_cancel(download_);
+      release_name();
+    }
+    g_object_unref(download_);
+  }
+
+ private:
+  enum Response { Cancel = 1, Open, ShowInFolder };
+  enum class State { Running, Done, Failed };
+
+  static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto* self = static_cast<DownloadBar*>(data);
+    self->folder_ = self->window_.gtk_app().downloads_folder();
+    g_mkdir_with_parents(self->folder_.c_str(), 0755);
+    const std::string name = safe_download_name(suggested ? suggested : "");
+    // The first name that no file, no download of the engine's and no
+    // other download of this program has.
+    for (int number = 0; number < 10000 && self->destination_.empty(); ++number) {
+      const std::string candidate = numbered_name(name, number);
+      const fs::path path = self->folder_ / candidate;
+      if (taken(path) || taken(path.string() + std::string(engine_suffix)) ||
+          self->window_.gtk_app().downloads_running().count(path.string()))
+        continue;
+      self->name_ = candidate;
+      self->destination_ = path;
+    }
+    if (self->destination_.empty()) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    self->window_.gtk_app().downloads_running().insert(self->destination_.string());
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, self->destination_.c_str());
+    gtk_label_set_text(GTK_LABEL(self->label_), self->name_.c_str());
+    self->window_.gtk_app().trace(self->window_.label(), "download to " + self->destination_.string());
+    return TRUE;
+  }
+
+  static void on_received_data(WebKitDownload* download, guint64, gpointer data) {
+    auto* self = static_cast<DownloadBar*>(data);
+    const guint64 received = webkit_download_get_received_data_length(download);
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
+    GCharPtr got(g_format_size(received));
+    std::string text = self->name_ + " \u2014 " + got.get();
+    if (total > 0) {
+      GCharPtr whole(g_format_size(total));
+      const int percent = static_cast<int>(100.0 * static_cast<double>(received) / static_cast<double>(total));
+      text = self->name_ + " \u2014 " + std::to_string(percent) + " % of " + whole.get();
+      gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(self->progress_),
+                                    std::min(1.0, webkit_download_get_estimated_progress(download)));
+    } else {
+      gtk_progress_bar_pulse(GTK_PROGRESS_BAR(self->progress_));
+    }
+    gtk_label_set_text(GTK_LABEL(self->label_), text.c_str());
+  }
+
+  static void on_failed(WebKitDownload*, GError* error, gpointer data) {
+    auto* self = static_cast<DownloadBar*>(data);
+    self->state_ = State::Failed;
+    self->release_name();
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+      self->window_.gtk_app().trace(self->window_.label(), "download cancelled " + self->name_);
+      gtk_widget_destroy(self->bar_);  // deletes this
+      return;
+    }
+    const std::string what = self->name_.empty() ? std::string("the download") : self->name_;
+    self->window_.gtk_app().trace(self->window_.label(), "download failed " + what);
+    self->show_ended(GTK_MESSAGE_ERROR, "Download of " + what + " failed: " + (error ? error->message : ""));
+  }
+
+  static void on_finished(WebKitDownload* download, gpointer data) {
+    auto* self = static_cast<DownloadBar*>(data);
+    if (self->state_ != State::Running) return;  // "failed" came first
+    self->release_name();
+    if (cut_short(download)) {
+      // The engine calls a download whose connection dropped finished:
+      // what it saved is only a part, never to be taken for the file.
+      self->state_ = State::Failed;
+      ::unlink(self->destination_.c_str());
+      self->window_.gtk_app().trace(self->window_.label(), "download failed " + self->name_);
+      self->show_ended(GTK_MESSAGE_ERROR,
+                       "Download of " + self->name_ + " failed: the connection ended before it was complete");
+      return;
+    }
+    self->state_ = State::Done;
+    const std::string text = "Downloaded " + self->name_;
+    self->window_.gtk_app().trace(self->window_.label(), "downloaded " + self->destination_.string());
+    self->show_ended(GTK_MESSAGE_INFO, text);
+    gtk_info_bar_add_button(GTK_INFO_BAR(self->bar_), "_Open", Open);
+    gtk_info_bar_add_button(GTK_INFO_BAR(self->bar_), "Show in _Folder", ShowInFolder);
+    if (!gtk_window_is_active(GTK_WINDOW(self->window_.widget()))) {
+      self->window_.gtk_app().notify("download-" + self->destination_.string(), text, self->folder_.string(),
+                                     self->window_.label());
+    }
+  }
+
+  // Fewer bytes than the response announced. Only an unencoded body can
+  // be measured so: a compressed one is counted after decoding.
+  static bool cut_short(WebKitDownload* download) {
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    if (!response) return false;
+    const guint64 announced = webkit_uri_response_get_content_length(response);
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    const char* encoding = headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+    if (announced == 0 || (encoding && g_ascii_strcasecmp(encoding, "identity") != 0)) return false;
+    return webkit_download_get_received_data_length(download) < announced;
+  }
+
+  static void on_response(GtkInfoBar*, gint response, gpointer data) {
+    auto* self = static_cast<DownloadBar*>(data);
+    switch (response) {
+      case Cancel: webkit_download_cancel(self->download_); break;
+      case Open: self->launch(self->destination_); break;
+      case ShowInFolder: self->show_in_folder(); break;
+      default: gtk_widget_destroy(self->bar_); break;  // the bar's close button
+    }
+  }
+
+  void show_ended(GtkMessageType type, const std::string& text) {
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_), type);
+    gtk_label_set_text(GTK_LABEL(label_), text.c_str());
+    gtk_widget_hide(progress_);
+    gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(bar_), Cancel, FALSE);
+    if (GtkWidget* cancel = gtk_info_bar_get_action_area(GTK_INFO_BAR(bar_))) {
+      gtk_container_foreach(
+          GTK_CONTAINER(cancel), +[](GtkWidget* button, gpointer) { gtk_widget_destroy(button); }, nullptr);
+    }
+    gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar_), TRUE);
+  }
+
+  void release_name() {
+    if (!destination_.empty()) window_.gtk_app().downloads_running().erase(destination_.string());
+  }
+
+  void launch(const fs::path& path) {
+    GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    if (uri) g_app_info_launch_default_for_uri_async(uri.get(), nullptr, nullptr, nullptr, nullptr);
+  }
+
+  // The file manager shows the file picked out in its folder; without one
+  // on the bus, the folder opens as any folder would.
+  void show_in_folder() {
+    GCharPtr uri(g_filename_to_uri(destination_.c_str(), nullptr, nullptr));
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(window_.gtk_app().application()));
+    if (!uri || !bus) {
+      launch(folder_);
+      return;
+    }
+    const gchar* uris[] = {uri.get(), nullptr};
+    auto* folder = new fs::path(folder_);
+    g_dbus_connection_call(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<fs::path> folder(static_cast<fs::path*>(data));
+          GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+          if (answer) {
+            g_variant_unref(answer);
+            return;
+          }
+          GCharPtr folder_uri(g_filename_to_uri(folder->c_str(), nullptr, nullptr));
+          if (folder_uri) g_app_info_launch_default_for_uri_async(folder_uri.get(), nullptr, nullptr, nullptr, nullptr);
+        },
+        folder);
+  }
+
+  GtkWin& window_;
+  WebKitDownload* download_;
+  GtkWidget* bar_;
+  GtkWidget* label_;
+  GtkWidget* progress_;
+  State state_ = State::Running;
+  fs::path folder_, destination_;
+  std::string name_;
+};
+
+}  // namespace
+
+void GtkWin::take_download(WebKitDownload* download) { new DownloadBar(*this, download); }
+
+}  // namespace shell::gtk

@@ -1,0 +1,128 @@
+// A page's requests for new windows (links with a target, window.open):
+// shell/src/site_rule.hpp decides, this file carries it out.
+#include <iostream>
+#include <thread>
+
+#include "backend.hpp"
+#include "shell/open_address.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+struct Target {
+  std::string address, scheme, host;
+};
+
+Target target_of(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  Target target{uri ? uri : "", "", ""};
+  if (target.address.empty()) return target;
+  if (GUri* parsed = g_uri_parse(target.address.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    target.scheme = g_uri_get_scheme(parsed);
+    if (const char* host = g_uri_get_host(parsed)) target.host = host;
+    g_uri_unref(parsed);
+  } else if (GCharPtr scheme{g_uri_parse_scheme(target.address.c_str())}) {
+    target.scheme = scheme.get();
+  }
+  return target;
+}
+
+// What window.open's features ask for: no tool bar or address bar, or a
+// size of its own, is a pop-up; nothing asked is a page for a tab.
+bool has_popup_features(WebKitWindowProperties* properties) {
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(properties, &geometry);
+  return !webkit_window_properties_get_toolbar_visible(properties) ||
+         !webkit_window_properties_get_locationbar_visible(properties) || geometry.width > 0 || geometry.height > 0;
+}
+
+}  // namespace
+
+NewWindowPlace GtkWin::place_of(WebKitNavigationAction* action, bool scripted) const {
+  const Target target = target_of(action);
+  NewWindowRequest request{site_host_, target.scheme, target.host,
+                           webkit_navigation_action_is_user_gesture(action) != FALSE, scripted};
+  return app_.site_rule().place(request);
+}
+
+void GtkWin::open_in_browser(const std::string& address) const {
+  const auto opener = app_.description().link_opener;
+  if (!opener) return;
+  // The opener waits for its program; the window does not.
+  std::thread([opener, address] {
+    if (auto opened = opener->open(address); !opened) {
+      std::cerr << "Failed to open URL: " << opened.error() << std::endl;
+    }
+  }).detach();
+}
+
+gboolean GtkWin::decide_new_window(GtkWin* self, WebKitPolicyDecision* decision) {
+  // A link or form with a target of its own: asked here first, then, when
+  // let through, the engine asks for the window itself (on_create).
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const NewWindowPlace place = self->conduct_.new_windows ? self->place_of(action, false) : NewWindowPlace::Refused;
+  self->app_.trace(self->label_, std::string("new window ") + target_of(action).address +
+                                     (place == NewWindowPlace::ProgramWindow    ? " opens here"
+                                      : place == NewWindowPlace::DefaultBrowser ? " goes to the browser"
+                                                                                : " refused"));
+  if (place == NewWindowPlace::ProgramWindow) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  if (place == NewWindowPlace::DefaultBrowser) self->open_in_browser(target_of(action).address);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  if (!self->conduct_.new_windows) return nullptr;
+  const bool scripted = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER;
+  const Target target = target_of(action);
+  const NewWindowPlace place = self->place_of(action, scripted);
+  if (place == NewWindowPlace::DefaultBrowser) self->open_in_browser(target.address);
+  if (place != NewWindowPlace::ProgramWindow) {
+    self->app_.trace(self->label_, "new window " + target.address + " not opened here");
+    return nullptr;
+  }
+  WindowDef def;
+  def.title = gtk_window_get_title(GTK_WINDOW(self->window_));
+  def.url = target.address;
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(self->window_), &width, &height);
+  def.inner_size = {static_cast<double>(width), static_cast<double>(height)};
+  GtkWin& opened = self->app_.create_popup(*self, def);
+  // window.open() to another site without a pop-up's features is a page
+  // for a tab of its own: that goes to the browser once the features are known.
+  opened.popup_unless_tab_ = scripted && (target.scheme == "http" || target.scheme == "https") &&
+                             !self->app_.site_rule().same_site(self->site_host_, target.host);
+  self->app_.trace(opened.label_, "opened by `" + self->label_ + "` for " + target.address);
+  return GTK_WIDGET(opened.web_view_);
+}
+
+void GtkWin::on_ready_to_show(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(self->web_view_);
+  if (self->popup_unless_tab_ && !has_popup_features(properties)) {
+    self->open_in_browser(self->recovery_.address());
+    self->close();
+    return;
+  }
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(properties, &geometry);
+  if (geometry.width > 0 && geometry.height > 0) {
+    gtk_window_set_default_size(GTK_WINDOW(self->window_), geometry.width, geometry.height);
+  }
+  gtk_widget_show_all(self->window_);
+  gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));
+}
+
+void GtkWin::on_view_close(WebKitWebView*, gpointer data) {
+  // window.close() closes a window that a page opened; the program's own
+  // windows stay, as a tab the user opened would.
+  auto* self = static_cast<GtkWin*>(data);
+  if (!self->opener_label_.empty()) self->close();
+}
+
+}  // namespace shell::gtk

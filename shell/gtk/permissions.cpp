@@ -1,0 +1,197 @@
+// What a site asks for that touches the user: asked in a bar above the
+// page, never granted silently; the answer is kept per origin and kind in
+// the program's data folder and applied without asking from then on.
+#include <glib/gstdio.h>
+
+#include <iostream>
+
+#include "backend.hpp"
+#include "site_data_care.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr const char* permissions_file = "permissions.ini";
+constexpr gsize largest_permissions_file = 1 << 20;
+
+std::vector<PermissionKind> kinds_of(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return {PermissionKind::Notifications};
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return {PermissionKind::Location};
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return {PermissionKind::Clipboard};
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    if (webkit_user_media_permission_is_for_display_device(media)) return {PermissionKind::Screen};
+    std::vector<PermissionKind> kinds;
+    if (webkit_user_media_permission_is_for_video_device(media)) kinds.push_back(PermissionKind::Camera);
+    if (webkit_user_media_permission_is_for_audio_device(media)) kinds.push_back(PermissionKind::Microphone);
+    return kinds;
+  }
+  return {};
+}
+
+struct Origin {
+  std::string text;  // scheme://host[:port]
+  std::string host;
+};
+
+Origin origin_of(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri) return {};
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+  GCharPtr text(webkit_security_origin_to_string(origin));
+  const char* host = webkit_security_origin_get_host(origin);
+  Origin found{text ? text.get() : "", host ? host : ""};
+  webkit_security_origin_unref(origin);
+  return found;
+}
+
+// One question in a bar: Allow and Block are kept, closing it is "not now".
+class PermissionBar {
+ public:
+  PermissionBar(GtkWin& window, WebKitPermissionRequest* request, std::vector<PermissionKind> kinds, Origin origin)
+      : window_(window), request_(request), kinds_(std::move(kinds)), origin_(std::move(origin)) {
+    g_object_ref(request);
+    bar_ = gtk_info_bar_new_with_buttons("_Allow", Allow, "_Block", Block, nullptr);
+    gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar_), TRUE);
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_), GTK_MESSAGE_QUESTION);
+    GtkWidget* label = gtk_label_new(permission_question(origin_.host, kinds_).c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_box_pack_start(GTK_BOX(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar_))), label, TRUE, TRUE, 0);
+    g_signal_connect(bar_, "response", G_CALLBACK(&PermissionBar::on_response), this);
+    g_signal_connect(bar_, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer self) { delete static_cast<PermissionBar*>(self); }), this);
+    // A question about a page that is gone is no question any more.
+    committed_ = g_signal_connect(window.web_view(), "load-changed",
+                                  G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                                    if (event == WEBKIT_LOAD_COMMITTED) {
+                                      gtk_widget_destroy(static_cast<PermissionBar*>(self)->bar_);
+                                    }
+                                  }),
+                                  this);
+    window.add_bar(bar_);
+    window.gtk_app().trace(window.label(), "asks: " + permission_question(origin_.host, kinds_));
+  }
+
+  ~PermissionBar() {
+    g_signal_handler_disconnect(window_.web_view(), committed_);
+    // No answer is "not now": the site may ask again later.
+    if (!answered_) webkit_permission_request_deny(request_);
+    g_object_unref(request_);
+  }
+
+ private:
+  enum Response { Allow = 1, Block };
+
+  static void on_response(GtkInfoBar*, gint response, gpointer data) {
+    auto* self = static_cast<PermissionBar*>(data);
+    if (response == Allow || response == Block) {
+      const PermissionAnswer answer = response == Allow ? PermissionAnswer::Allow : PermissionAnswer::Block;
+      GtkApp& app = self->window_.gtk_app();
+      for (PermissionKind kind : self->kinds_) app.site_permissions().set(self->origin_.text, kind, answer);
+      app.save_site_permissions();
+      if (answer == PermissionAnswer::Allow) {
+        webkit_permission_request_allow(self->request_);
+      } else {
+        webkit_permission_request_deny(self->request_);
+      }
+      self->answered_ = true;
+    }
+    gtk_widget_destroy(self->bar_);  // deletes this
+  }
+
+  GtkWin& window_;
+  WebKitPermissionRequest* request_;
+  std::vector<PermissionKind> kinds_;
+  Origin origin_;
+  GtkWidget* bar_;
+  gulong committed_ = 0;
+  bool answered_ = false;
+};
+
+}  // namespace
+
+gboolean GtkWin::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  const auto kinds = kinds_of(request);
+  // Anything else, or a window that keeps no answers: refused, as the engine would.
+  if (!self->conduct_.permissions || kinds.empty()) return FALSE;
+  const Origin origin = origin_of(view);
+  if (origin.text.empty()) return FALSE;
+
+  // Kept answers apply at once: any kind blocked blocks the request.
+  SitePermissions& kept = self->app_.site_permissions();
+  bool all_allowed = true;
+  for (PermissionKind kind : kinds) {
+    const auto answer = kept.find(origin.text, kind);
+    if (answer == PermissionAnswer::Block) {
+      webkit_permission_request_deny(request);
+      return TRUE;
+    }
+    all_allowed = all_allowed && answer == PermissionAnswer::Allow;
+  }
+  if (all_allowed) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
+  new PermissionBar(*self, request, kinds, origin);
+  return TRUE;
+}
+
+SitePermissions& GtkApp::site_permissions() {
+  if (site_permissions_) return *site_permissions_;
+  site_permissions_.emplace();
+  const auto& folders = description_.website_data;
+  if (!folders) return *site_permissions_;
+  const std::filesystem::path path = folders->data / permissions_file;
+  gchar* text = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &text, &length, nullptr)) return *site_permissions_;
+  GCharPtr owned(text);
+  auto read = length > largest_permissions_file ? Result<SitePermissions>(Error{"larger than 1 MiB"})
+                                                : SitePermissions::read(std::string_view(text, length));
+  if (read) {
+    site_permissions_ = std::move(*read);
+    return *site_permissions_;
+  }
+  // Never thrown away on a guess: set aside, and the sites ask again.
+  const auto aside = set_aside_name(
+      path, [](const std::filesystem::path& name) { return g_file_test(name.c_str(), G_FILE_TEST_EXISTS) != FALSE; });
+  const bool moved = g_rename(path.c_str(), aside.c_str()) == 0;
+  std::cerr << "Site data in " << folders->data.string() << " was damaged: " << permissions_file
+            << (moved ? " is set aside as " + aside.filename().string() : " could not be set aside") << " ("
+            << read.error() << ")" << std::endl;
+  return *site_permissions_;
+}
+
+void GtkApp::save_site_permissions() {
+  const auto& folders = description_.website_data;
+  if (!folders || !site_permissions_) return;
+  const std::string text = site_permissions_->write();
+  const std::filesystem::path path = folders->data / permissions_file;
+  GError* failure = nullptr;
+  // Written beside and renamed over: a crash leaves the old or the new.
+  if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &failure)) {
+    GErrorPtr owned(failure);
+    std::cerr << "Site data in " << folders->data.string() << " cannot be kept: " << failure->message << std::endl;
+  }
+}
+
+void GtkApp::initialize_notification_permissions() {
+  SitePermissions& kept = site_permissions();
+  GList* allowed = nullptr;
+  GList* blocked = nullptr;
+  for (const auto& origin : kept.origins(PermissionKind::Notifications, PermissionAnswer::Allow)) {
+    allowed = g_list_prepend(allowed, webkit_security_origin_new_for_uri(origin.c_str()));
+  }
+  for (const auto& origin : kept.origins(PermissionKind::Notifications, PermissionAnswer::Block)) {
+    blocked = g_list_prepend(blocked, webkit_security_origin_new_for_uri(origin.c_str()));
+  }
+  webkit_web_context_initialize_notification_permissions(context_.get(), allowed, blocked);
+  g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+  g_list_free_full(blocked, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,23 @@
+#pragma once
+// The file name a download is saved under, from whatever a site suggests.
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Names never grow past this many bytes, leaving room under the file
+// system's 255 for " (n)" and the name a download has while it runs.
+inline constexpr std::size_t longest_download_name = 200;
+
+// One safe name inside the Downloads folder: no folder part, no control
+// characters, no character that other file systems refuse (<>:"/\|?*), no
+// leading dot (no hidden files), valid UTF-8, at most longest_download_name
+// bytes with the extension kept. "download" when nothing is left.
+std::string safe_download_name(std::string_view suggested);
+
+// The name for the `number`th file of that name already there:
+// "report.pdf" → "report (1).pdf", "notes" → "notes (1)",
+// "data.tar.gz" → "data (1).tar.gz". 0 gives the name itself.
+std::string numbered_name(std::string_view name, int number);
+
+}  // namespace shell

@@ -1,0 +1,45 @@
+#pragma once
+// Where a site's request for a new window goes, as in a browser tab: a
+// request the user did not make opens nothing; a link that leaves the site
+// goes to the default browser; a link that stays on the site, or a scripted
+// pop-up (a sign-in window), becomes a window of the program.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+enum class NewWindowPlace { Refused, DefaultBrowser, ProgramWindow };
+
+struct NewWindowRequest {
+  std::string site_host;  // the host of the address the window was opened on
+  std::string target_scheme;
+  std::string target_host;  // empty for about:blank and the like
+  bool user_gesture = false;
+  // Opened by window.open() with window features (a size, say): a pop-up,
+  // rather than a page meant for a tab of its own.
+  bool scripted_popup = false;
+};
+
+class SiteRule {
+ public:
+  // Reads the system's public-suffix list, or else the library's own copy.
+  SiteRule();
+  ~SiteRule();
+  SiteRule(const SiteRule&) = delete;
+  SiteRule& operator=(const SiteRule&) = delete;
+
+  // True when `host` is `site_host` or lies under its registrable domain
+  // (mail.example.com and accounts.example.com are one site; example.co.uk
+  // and other.co.uk are not). Addresses and names without a registrable
+  // domain (127.0.0.1, localhost) are one site only with themselves.
+  bool same_site(std::string_view site_host, std::string_view host) const;
+
+  NewWindowPlace place(const NewWindowRequest& request) const;
+
+ private:
+  struct List;
+  std::unique_ptr<List> list_;
+};
+
+}  // namespace shell

@@ -1,0 +1,56 @@
+#include "download_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include "common/utf8.hpp"
+
+namespace {
+
+TEST(DownloadName, WhatASiteSuggestsBecomesOneSafeName) {
+  struct Case {
+    const char* label;
+    std::string suggested;
+    std::string name;
+  } cases[] = {
+      {"plain", "report.pdf", "report.pdf"},
+      {"spaces and letters kept", "Année 2024 – résumé.txt", "Année 2024 – résumé.txt"},
+      {"a path up the tree", "../../x", "x"},
+      {"a Windows path", "C:\\Users\\me\\evil.exe", "evil.exe"},
+      {"an absolute path", "/etc/passwd", "passwd"},
+      {"a hidden file", ".bashrc", "bashrc"},
+      {"dots only", "..", "download"},
+      {"empty", "", "download"},
+      {"a NUL inside", std::string("re\0port.pdf", 11), "report.pdf"},
+      {"line breaks", "two\nlines.txt", "two lines.txt"},
+      {"characters other systems refuse", "a<b>c:d\"e|f?g*h.txt", "a_b_c_d_e_f_g_h.txt"},
+      {"bytes that are not UTF-8", "caf\xe9.txt", "caf_.txt"},
+      {"trailing dots and spaces", "notes. . ", "notes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::safe_download_name(c.suggested), c.name) << c.label;
+}
+
+TEST(DownloadName, ALongNameIsCutKeepingItsExtensionAndWholeCharacters) {
+  const std::string name = shell::safe_download_name(std::string(300, 'x') + ".pdf");
+  EXPECT_EQ(name, std::string(shell::longest_download_name - 4, 'x') + ".pdf");
+
+  std::string accented;
+  for (int i = 0; i < 150; ++i) accented += "é";
+  const std::string cut = shell::safe_download_name(accented + ".tar.gz");
+  EXPECT_LE(cut.size(), shell::longest_download_name);
+  EXPECT_TRUE(vellmark::is_valid_utf8(cut));
+  EXPECT_TRUE(cut.ends_with("é.tar.gz")) << cut;
+}
+
+TEST(DownloadName, NumberedNamesGoBeforeTheExtension) {
+  struct Case {
+    const char* name;
+    int number;
+    const char* numbered;
+  } cases[] = {
+      {"report.pdf", 0, "report.pdf"},       {"report.pdf", 1, "report (1).pdf"}, {"notes", 2, "notes (2)"},
+      {"data.tar.gz", 1, "data (1).tar.gz"}, {"v1.2.zip", 3, "v1.2 (3).zip"},     {"download", 10, "download (10)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::numbered_name(c.name, c.number), c.numbered) << c.name;
+}
+
+}  // namespace

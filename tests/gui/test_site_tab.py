@@ -1,0 +1,222 @@
+"""A site app does what a browser tab does: links and pop-ups that ask for a
+new window, downloads, permissions, notifications and an unread count. The
+real runtime on a local site; 127.0.0.1 is the app's site and localhost,
+the same server under another name, is another site."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import harness
+from test_desktop import RunningApp, make_bundle
+
+START = """<html><head><title>Start</title></head><body>
+<a id="other" target="_blank">another site</a>
+<a id="same" target="_blank" href="/same">the same site</a>
+<button id="popup">sign in</button>
+<script>
+const other = "http://localhost:" + location.port;
+document.getElementById("other").href = other + "/elsewhere";
+document.getElementById("popup").onclick =
+    () => window.open(other + "/signin", "signin", "width=400,height=300");
+window.received = [];
+window.addEventListener("message", (e) => window.received.push(e.data));
+</script></body></html>"""
+SIGN_IN = """<html><head><title>Sign in</title></head><body>sign in
+<script>window.opener.postMessage("signed in", "*");</script></body></html>"""
+PLAIN = "<html><head><title>Plain</title></head><body>plain</body></html>"
+
+
+def fake_opener(folder):
+    """An xdg-open that notes each address it is given: the default browser."""
+    record = os.path.join(folder, "opened.txt")
+    script = os.path.join(folder, "xdg-open")
+    with open(script, "w") as out:
+        out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
+    os.chmod(script, 0o755)
+    return record
+
+
+def read_lines(path):
+    try:
+        with open(path) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+class SiteAppCase(unittest.TestCase):
+    """One display, bus and local site per class; each test starts its own app."""
+
+    PAGES = {"/": START, "/signin": SIGN_IN, "/same": PLAIN, "/elsewhere": PLAIN}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = harness.Xvfb().__enter__()
+        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
+        cls.bus = harness.SessionBus().__enter__()
+        cls.addClassCleanup(cls.bus.__exit__, None, None, None)
+        cls.site = harness.LocalSite(pages=cls.PAGES)
+        cls.addClassCleanup(cls.site.close)
+        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
+        cls.opened = fake_opener(cls.folder)
+        cls.apps = 0
+
+    def start(self, path="/", **env):
+        type(self).apps += 1
+        name = "Tab " + "ABCDEFGHIJKLMNOP"[self.apps]
+        app = make_bundle(self.folder, name, "com.vellmark.Tab" + str(self.apps), self.site.url + path)
+        environment = {**self.bus.env(), "PATH": self.folder + os.pathsep + os.environ["PATH"],
+                       "VELLMARK_DEBUG": "1", **env}
+        running = RunningApp(self.xvfb, [app], environment)
+        self.addCleanup(running.close)
+        self.title = name
+        return running
+
+    def windows(self, running):
+        """The app's windows on show: every one carries the app's title."""
+        return harness.windows_named(self.xvfb.display, self.title, running.program.process.pid)
+
+
+class NewWindows(SiteAppCase):
+    def test_a_link_to_another_site_goes_to_the_default_browser(self):
+        running = self.start()
+        before = len(read_lines(self.opened))
+        running.driver.click("#other")
+        harness.wait_for(lambda: read_lines(self.opened)[before:], what="the opener")
+        self.assertEqual(read_lines(self.opened)[before:], [f"http://localhost:{self.site.url.rsplit(':', 1)[1]}/elsewhere"])
+        time.sleep(0.5)
+        self.assertEqual(len(running.driver.handles()), 1)
+        self.assertNotIn("/elsewhere", self.site.requests)
+
+    def test_a_link_to_the_same_site_opens_a_second_window_with_the_same_session(self):
+        running = self.start()
+        running.driver.execute("document.cookie = 'session=kept'")
+        first = running.driver.call("GET", "/window")
+        running.driver.click("#same")
+        harness.wait_for(lambda: len(running.driver.handles()) == 2, what="a second window")
+        second = next(h for h in running.driver.handles() if h != first)
+        running.driver.switch_to(second)
+        harness.wait_for(lambda: running.driver.execute("return location.pathname") == "/same", what="the page")
+        self.assertEqual(running.driver.execute("return document.cookie"), "session=kept")
+        harness.wait_for(lambda: len(self.windows(running)) == 2, what="two windows on screen")
+
+    def test_a_sign_in_pop_up_talks_to_its_opener_and_closes_itself(self):
+        running = self.start()
+        first = running.driver.call("GET", "/window")
+        running.driver.click("#popup")
+        harness.wait_for(lambda: running.driver.execute("return window.received") == ["signed in"],
+                         what="the pop-up's message to its opener")
+        self.assertEqual(len(running.driver.handles()), 2)
+        popup = next(h for h in running.driver.handles() if h != first)
+        running.driver.switch_to(popup)
+        self.assertEqual(running.driver.execute("return location.host"), f"localhost:{self.site.url.rsplit(':', 1)[1]}")
+        running.driver.execute("window.close()")
+        harness.wait_for(lambda: len(self.windows(running)) == 1, what="the pop-up to close")
+        running.driver.switch_to(first)
+        self.assertEqual(running.driver.execute("return location.pathname"), "/")
+
+    def test_a_window_without_the_users_action_opens_nothing(self):
+        running = self.start()
+        before = len(read_lines(self.opened))
+        running.driver.execute("setTimeout(() => { window.open('/same'); window.open('http://localhost:'"
+                               " + location.port + '/elsewhere', 'x', 'width=300'); }, 10)")
+        time.sleep(1.5)
+        self.assertEqual(len(running.driver.handles()), 1)
+        self.assertEqual(read_lines(self.opened)[before:], [])
+        self.assertEqual(len(self.windows(running)), 1)
+
+
+REPORT = bytes(range(256)) * 400  # 100 kB that no text decoder leaves alone
+
+
+def attachment(filename_header, body=REPORT, **kwargs):
+    return harness.Answer(body, "application/octet-stream",
+                          {"Content-Disposition": "attachment; " + filename_header}, **kwargs)
+
+
+class Downloads(SiteAppCase):
+    HELD = threading.Event()
+    PAGES = {
+        "/": PLAIN,
+        "/report": attachment('filename="report.pdf"'),
+        "/held": attachment('filename="held.bin"', hold=HELD),
+        "/dropped": attachment('filename="dropped.bin"', cut_after=5000),
+        "/up": attachment('filename="../../x"'),
+        "/hidden": attachment('filename=".bashrc"'),
+        "/nul": attachment("filename*=UTF-8''evil%00name.txt"),
+        "/long": attachment('filename="' + "l" * 300 + '.txt"'),
+    }
+
+    def setUp(self):
+        self.downloads = os.path.join(self.xvfb.home, "Downloads")
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def saved(self):
+        try:
+            return sorted(os.listdir(self.downloads))
+        except FileNotFoundError:
+            return []
+
+    def fetch(self, running, path):
+        running.driver.execute("location.href = arguments[0]", path)
+
+    def test_a_download_is_saved_and_never_replaces_a_file(self):
+        running = self.start()
+        self.fetch(running, "/report")
+        harness.wait_for(lambda: self.saved() == ["report.pdf"], what="the download")
+        self.fetch(running, "/report")
+        harness.wait_for(lambda: self.saved() == ["report (1).pdf", "report.pdf"], what="the second download")
+        for name in self.saved():
+            with open(os.path.join(self.downloads, name), "rb") as saved:
+                self.assertEqual(saved.read(), REPORT, name)
+        self.assertIn("downloaded " + os.path.join(self.downloads, "report (1).pdf"), running.program.output())
+
+    def test_a_cancelled_or_broken_download_leaves_no_file(self):
+        running = self.start()
+        self.HELD.clear()
+        self.addCleanup(self.HELD.set)
+        self.fetch(running, "/held")
+        # The engine holds the name and writes under one of its own until the
+        # download is whole.
+        harness.wait_for(lambda: "held.bin.wkdownload" in self.saved(), what="the download to start")
+        window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, self.title), what="the window")[0]
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
+        harness.xdotool(self.xvfb.display, "key", "alt+c")  # the bar's Cancel
+        harness.wait_for(lambda: "download cancelled held.bin" in running.program.output(), what="the cancel")
+        self.HELD.set()
+        harness.wait_for(lambda: self.saved() == [], what="the partial file to go")
+
+        self.fetch(running, "/dropped")
+        harness.wait_for(lambda: "/dropped" in self.site.requests, what="the broken download")
+        harness.wait_for(lambda: "download failed dropped.bin" in running.program.output(), what="the failure")
+        self.assertEqual(self.saved(), [])
+
+    def test_a_hostile_name_stays_one_safe_name_in_downloads(self):
+        running = self.start()
+        home_before = set(os.listdir(self.xvfb.home))
+        # (path, the name it is saved as, or None where the engine already
+        # made its own of the suggestion)
+        cases = [("/up", "x"), ("/hidden", "bashrc"), ("/nul", None), ("/long", "l" * 196 + ".txt")]
+        for path, name in cases:
+            with self.subTest(path):
+                before = set(self.saved())
+                self.fetch(running, path)
+                new = harness.wait_for(lambda: set(self.saved()) - before, what=f"the download of {path}")
+                self.assertEqual(len(new), 1, new)
+                saved = new.pop()
+                if name:
+                    self.assertEqual(saved, name)
+                self.assertFalse(saved.startswith(".") or "\0" in saved or len(saved.encode()) > 200, saved)
+                self.assertTrue(os.path.isfile(os.path.join(self.downloads, saved)))
+        self.assertEqual(set(os.listdir(self.xvfb.home)) - home_before, {"Downloads"} - home_before)
+
+if __name__ == "__main__":
+    unittest.main()
