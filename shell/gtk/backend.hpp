@@ -84,6 +84,7 @@ class GtkWin final : public Window {
   // Permissions, notifications, the unread count (permissions.cpp,
   // notifications.cpp, unread_badge.cpp).
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
+  static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self);
   static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
   static void on_title_changed(WebKitWebView*, GParamSpec*, gpointer self);
   static void on_active_changed(GtkWindow*, GParamSpec*, gpointer self);

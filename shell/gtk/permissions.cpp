@@ -139,18 +139,47 @@ gboolean GtkWin::on_permission_request(WebKitWebView* view, WebKitPermissionRequ
   return TRUE;
 }
 
+gboolean GtkWin::on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  static constexpr std::pair<std::string_view, PermissionKind> names[] = {
+      {"notifications", PermissionKind::Notifications},
+      {"geolocation", PermissionKind::Location},
+      {"camera", PermissionKind::Camera},
+      {"microphone", PermissionKind::Microphone},
+      {"clipboard-read", PermissionKind::Clipboard},
+  };
+  const char* name = webkit_permission_state_query_get_name(query);
+  if (!self->conduct_.permissions || !name) return FALSE;
+  for (const auto& [known, kind] : names) {
+    if (known != name) continue;
+    GCharPtr origin(webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query)));
+    const auto answer = self->app_.site_permissions().find(origin ? origin.get() : "", kind);
+    // What the page learns (navigator.permissions, Notification.permission)
+    // is what the user answered; without an answer the engine's own rule
+    // stands.
+    if (!answer) return FALSE;
+    webkit_permission_state_query_finish(
+        query, *answer == PermissionAnswer::Allow ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 SitePermissions& GtkApp::site_permissions() {
   if (site_permissions_) return *site_permissions_;
   site_permissions_.emplace();
   const auto& folders = description_.website_data;
   if (!folders) return *site_permissions_;
   const std::filesystem::path path = folders->data / permissions_file;
+  GStatBuf facts;
+  if (g_stat(path.c_str(), &facts) != 0) return *site_permissions_;  // none kept yet
   gchar* text = nullptr;
   gsize length = 0;
-  if (!g_file_get_contents(path.c_str(), &text, &length, nullptr)) return *site_permissions_;
+  const bool too_large = facts.st_size > static_cast<goffset>(largest_permissions_file);
+  if (!too_large && !g_file_get_contents(path.c_str(), &text, &length, nullptr)) return *site_permissions_;
   GCharPtr owned(text);
-  auto read = length > largest_permissions_file ? Result<SitePermissions>(Error{"larger than 1 MiB"})
-                                                : SitePermissions::read(std::string_view(text, length));
+  auto read = too_large ? Result<SitePermissions>(Error{"larger than 1 MiB"})
+                        : SitePermissions::read(std::string_view(text, length));
   if (read) {
     site_permissions_ = std::move(*read);
     return *site_permissions_;

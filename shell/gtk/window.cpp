@@ -102,6 +102,7 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(&GtkWin::on_ready_to_show), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(&GtkWin::on_view_close), this);
   g_signal_connect(web_view_, "permission-request", G_CALLBACK(&GtkWin::on_permission_request), this);
+  g_signal_connect(web_view_, "query-permission-state", G_CALLBACK(&GtkWin::on_query_permission_state), this);
   g_signal_connect(web_view_, "show-notification", G_CALLBACK(&GtkWin::on_show_notification), this);
   g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);

@@ -72,6 +72,8 @@ std::string safe_download_name(std::string_view suggested) {
     const std::string_view stem =
         cut_to(std::string_view(name).substr(0, dot), longest_download_name - extension.size());
     name = std::string(stem) + std::string(extension);
+    // The cut may have left dots or spaces at the end.
+    while (!name.empty() && trimmed(name.back())) name.pop_back();
   }
   return name;
 }

@@ -33,6 +33,10 @@ TEST(DownloadName, ALongNameIsCutKeepingItsExtensionAndWholeCharacters) {
   const std::string name = shell::safe_download_name(std::string(300, 'x') + ".pdf");
   EXPECT_EQ(name, std::string(shell::longest_download_name - 4, 'x') + ".pdf");
 
+  // A cut that ends among dots leaves none at the end (found by fuzzing).
+  EXPECT_EQ(shell::safe_download_name(std::string(190, 'a') + std::string(21, '.') + std::string(40, 'x')),
+            std::string(190, 'a'));
+
   std::string accented;
   for (int i = 0; i < 150; ++i) accented += "é";
   const std::string cut = shell::safe_download_name(accented + ".tar.gz");

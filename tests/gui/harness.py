@@ -206,6 +206,36 @@ class SessionBus:
         self.process.stdout.close()
 
 
+class DesktopRecorder:
+    """The desktop's notification server and a dock on a test's session bus
+    (tests/support/desktop_recorder.cpp): what it received, one JSON object
+    per event, and a person's click on a notification."""
+
+    def __init__(self, bus):
+        self.events = []
+        self.process = subprocess.Popen([os.path.join(BUILD_DIR, "test-tools", "vm_desktop_recorder")],
+                                        env={**os.environ, **bus.env()}, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_for(lambda: {"ready": True} in self.events, timeout=30, what="the notification server")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.events.append(json.loads(line))
+
+    def of_kind(self, kind):
+        return [event[kind] for event in self.events if kind in event]
+
+    def click(self, notification_id):
+        self.process.stdin.write(f"click {notification_id}\n")
+        self.process.stdin.flush()
+
+    def close(self):
+        end_process(self.process)
+        self.process.stdin.close()
+        self.process.stdout.close()
+
+
 class Program:
     """A program started directly, its output collected in files (a pipe
     nobody reads while it runs could fill up and stall it)."""

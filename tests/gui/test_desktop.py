@@ -4,6 +4,7 @@ writes and a moved bundle brings up to date."""
 
 import glob
 import os
+import re
 import shutil
 import signal
 import struct
@@ -208,6 +209,11 @@ class SessionEnds(unittest.TestCase):
                 self.assertEqual(read, {store: "kept=" + value for store, _, _ in self.STORES})
 
 
+def names_under(folder):
+    """The names of everything in a folder and its subfolders."""
+    return {name for _, folders, files in os.walk(folder) for name in folders + files}
+
+
 class DamagedSiteData(unittest.TestCase):
     """A site app whose data folder or launcher entry is damaged, or whose
     folders take no writes, still starts and shows its site, says so in one
@@ -245,6 +251,9 @@ class DamagedSiteData(unittest.TestCase):
          [STORE_SET_ASIDE.replace("{file}", "cookies.sqlite")]),
         ("garbage local storage", garbage("{data}/localstorage/{origin}.localstorage"), None,
          [STORE_SET_ASIDE.replace("{file}", "{origin}.localstorage")]),
+        ("garbage permissions file", garbage("{data}/permissions.ini"), None,
+         ["Site data in {data} was damaged: permissions.ini is set aside as permissions.ini.damaged "
+          "(line 1 is not a key=value line of a group)"]),
         ("data folder not writable", None, (READ_ONLY, "{data}"),
          ["Site data in {data} cannot be kept: Read-only file system"]),
         ("disk full", None, (FULL, "{data}"), ["Site data in {data} cannot be kept: No space left on device"]),
@@ -285,7 +294,6 @@ class DamagedSiteData(unittest.TestCase):
                 self.assertEqual(first.end(signal.SIGTERM), 0, first.program.stderr)
                 if damage:
                     damage(places)
-                before = sorted(os.listdir(places["data"]))
 
                 argv = harness.in_mount_namespace(mount[0], mount[1].format(**places), [app]) if mount else [app]
                 damaged = RunningApp(self.xvfb, argv)
@@ -294,8 +302,12 @@ class DamagedSiteData(unittest.TestCase):
                 self.assertEqual(damaged.end(signal.SIGTERM), 0)
                 self.assertEqual(self.said(damaged.program), [line.format(**places) for line in lines],
                                  damaged.program.stderr)
-                # Nothing of the user's is gone.
-                self.assertLessEqual(set(before) - {"cookies.sqlite"}, set(os.listdir(places["data"])))
+                # Nothing of the user's is gone: what was set aside is there
+                # under its new name.
+                after = names_under(places["data"])
+                moved = [re.search(r" is set aside as (\S+)", line.format(**places)) for line in lines]
+                moved = [(None, found.group(1)) for found in moved if found]
+                self.assertLessEqual({new for _, new in moved}, after)
 
                 again = RunningApp(self.xvfb, [app])
                 kept = again.driver.execute(read)

@@ -78,6 +78,7 @@ class SiteAppCase(unittest.TestCase):
         running = RunningApp(self.xvfb, [app], environment)
         self.addCleanup(running.close)
         self.title = name
+        self.last_env = environment
         return running
 
     def windows(self, running):
@@ -217,6 +218,89 @@ class Downloads(SiteAppCase):
                 self.assertFalse(saved.startswith(".") or "\0" in saved or len(saved.encode()) > 200, saved)
                 self.assertTrue(os.path.isfile(os.path.join(self.downloads, saved)))
         self.assertEqual(set(os.listdir(self.xvfb.home)) - home_before, {"Downloads"} - home_before)
+
+ASKING = """<html><head><title>Inbox</title></head><body>inbox
+<button id="ask">Turn on notifications</button>
+<script>
+window.clicked = [];
+window.answer = null;
+// The engine asks only when the user's own action asked.
+document.getElementById("ask").onclick =
+    () => Notification.requestPermission().then((answer) => { window.answer = answer; });
+function show(title, body) {
+  const shown = new Notification(title, {body: body});
+  shown.onclick = () => window.clicked.push(title);
+}
+</script></body></html>"""
+
+
+class PermissionsAndNotifications(SiteAppCase):
+    PAGES = {"/": ASKING}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.desktop = harness.DesktopRecorder(cls.bus)
+        cls.addClassCleanup(cls.desktop.close)
+
+    def answer(self, running, key):
+        """Waits for the question's bar and answers it from the keyboard."""
+        harness.wait_for(lambda: "wants to show notifications" in running.program.output(), what="the question")
+        window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, self.title), what="the window")[0]
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
+        harness.xdotool(self.xvfb.display, "key", key)
+
+    def ask(self, running, key):
+        """Asks as the page's button does and answers from the keyboard."""
+        running.driver.click("#ask")
+        self.answer(running, key)
+        return harness.wait_for(lambda: running.driver.execute("return window.answer"), what="the page's answer")
+
+    def test_allowed_notifications_are_the_apps_own_and_the_answer_is_kept(self):
+        running = self.start()
+        app_id = "com.vellmark.Tab" + str(self.apps)
+        self.assertEqual(running.driver.execute("return Notification.permission"), "default")
+        self.assertEqual(self.ask(running, "alt+a"), "granted")
+
+        running.driver.execute("show('New mail', 'From Jo')")
+        shown = harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == "New mail"],
+                                 what="the notification")[0]
+        self.assertEqual((shown["app_name"], shown["body"], shown["desktop_entry"]), (self.title, "From Jo", app_id))
+        self.desktop.click(shown["id"])
+        harness.wait_for(lambda: running.driver.execute("return window.clicked") == ["New mail"],
+                         what="the page to hear of the click")
+        self.assertEqual(running.end(signal.SIGTERM), 0)
+
+        # The next launch knows the answer and asks nothing.
+        again = RunningApp(self.xvfb, [running.program.process.args[0]], self.last_env)
+        self.addCleanup(again.close)
+        self.assertEqual(again.driver.execute("return Notification.permission"), "granted")
+        self.assertNotIn("wants to", again.program.output())
+
+    def test_a_blocked_site_is_denied_now_and_later(self):
+        running = self.start()
+        self.assertEqual(self.ask(running, "alt+b"), "denied")
+        self.assertEqual(running.end(signal.SIGTERM), 0)
+        again = RunningApp(self.xvfb, [running.program.process.args[0]], self.last_env)
+        self.addCleanup(again.close)
+        # Asking again is answered at once, with no question in the window.
+        again.driver.click("#ask")
+        self.assertEqual(harness.wait_for(lambda: again.driver.execute("return window.answer"), what="the answer"),
+                         "denied")
+        self.assertEqual(again.driver.execute("return Notification.permission"), "denied")
+        self.assertNotIn("wants to", again.program.output())
+
+    def test_the_unread_count_in_the_title_reaches_the_dock(self):
+        running = self.start()
+        app_id = "com.vellmark.Tab" + str(self.apps)
+        entry = f"application://{app_id}.desktop"
+        for title, count, visible in [("(5) Inbox", 5, True), ("Inbox (7) - Mail", 7, True), ("Inbox", 0, False)]:
+            with self.subTest(title):
+                running.driver.execute("document.title = arguments[0]", title)
+                harness.wait_for(lambda: {"uri": entry, "count": count, "visible": visible}
+                                 in self.desktop.of_kind("launcher"), what=f"the count of {title!r}")
+        self.assertEqual(harness.window_name(self.xvfb.display, self.windows(running)[0]), self.title)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,24 @@
+// Any kept settings file, as an older or damaged version may have left it:
+// reading never fails other than with an error, and what is read writes out
+// into a file that reads back to the same settings.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "key_file.hpp"
+#include "site_permissions.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (auto file = shell::parse_key_file(text)) {
+    const std::string written = shell::write_key_file(*file);
+    auto again = shell::parse_key_file(written);
+    if (!again || shell::write_key_file(*again) != written) std::abort();
+  }
+  if (auto permissions = shell::SitePermissions::read(text)) {
+    const std::string written = permissions->write();
+    auto again = shell::SitePermissions::read(written);
+    if (!again || again->write() != written) std::abort();
+  }
+  return 0;
+}
