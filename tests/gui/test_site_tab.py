@@ -107,7 +107,11 @@ class NewWindows(SiteAppCase):
         running.driver.switch_to(second)
         harness.wait_for(lambda: running.driver.execute("return location.pathname") == "/same", what="the page")
         self.assertEqual(running.driver.execute("return document.cookie"), "session=kept")
-        harness.wait_for(lambda: len(self.windows(running)) == 2, what="two windows on screen")
+        shown = harness.wait_for(lambda: len(self.windows(running)) == 2 and self.windows(running),
+                                 what="two windows on screen")
+        # One app on the desktop: both windows carry its class.
+        classes = {harness.xprop(self.xvfb.display, window, "WM_CLASS") .split("=", 1)[1] for window in shown}
+        self.assertEqual(len(classes), 1, classes)
 
     def test_a_sign_in_pop_up_talks_to_its_opener_and_closes_itself(self):
         running = self.start()
@@ -235,7 +239,7 @@ function show(title, body) {
 
 
 class PermissionsAndNotifications(SiteAppCase):
-    PAGES = {"/": ASKING}
+    PAGES = {"/": ASKING, "/report": attachment('filename="report.pdf"')}
 
     @classmethod
     def setUpClass(cls):
@@ -289,6 +293,17 @@ class PermissionsAndNotifications(SiteAppCase):
                          "denied")
         self.assertEqual(again.driver.execute("return Notification.permission"), "denied")
         self.assertNotIn("wants to", again.program.output())
+
+    def test_a_finished_download_is_told_when_the_window_is_not_active(self):
+        running = self.start()
+        # Another window takes the focus, as when the user works elsewhere.
+        other = harness.Program(["xmessage", "elsewhere"], self.xvfb.env())
+        self.addCleanup(other.kill)
+        elsewhere = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "xmessage"), what="xmessage")[0]
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", elsewhere)
+        running.driver.execute("location.href = '/report'")
+        harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == "Downloaded report.pdf"],
+                         what="the notification")
 
     def test_the_unread_count_in_the_title_reaches_the_dock(self):
         running = self.start()
