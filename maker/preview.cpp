@@ -30,9 +30,11 @@ shell::Result<std::string> open_preview_window(shell::App& app, const std::strin
   def.inner_size = {640.0, 480.0};
   def.position = shell::Point{100.0, 100.0};
   def.resizable = true;
-  // Links and pop-ups behave as in the app the site would become; nothing
-  // else of a site app's conduct (no downloads, no permissions).
+  // Links, pop-ups and a browser's keys behave as in the app the site would
+  // become; nothing else of a site app's conduct (no downloads, no
+  // permissions).
   def.conduct.new_windows = true;
+  def.conduct.browser_keys = true;
   auto created = app.create_window(def);
   if (!created) return shell::Error{created.error()};
   return answer;

@@ -53,8 +53,11 @@ shell::AppDescription runtime_description(const vellmark::AppConfig& config) {
   main.inner_size = {1024.0, 768.0};
   main.resizable = true;
   // The site runs as in a browser tab: links and pop-ups, downloads,
-  // permissions and notifications, its unread count.
+  // permissions and notifications, its unread count, a browser's keys and
+  // spell checking.
   main.conduct = shell::SiteConduct::browser_tab();
+  // The first launch opens at the size above; later ones as the user left it.
+  main.keeps_state = true;
   description.windows.push_back(main);
   // Links that leave the site go to the default browser under the same
   // rule as the maker's links.

@@ -7,6 +7,7 @@
 
 #include "key_file.hpp"
 #include "site_permissions.hpp"
+#include "window_state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -19,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = permissions->write();
     auto again = shell::SitePermissions::read(written);
     if (!again || again->write() != written) std::abort();
+  }
+  if (auto state = shell::WindowState::read(text)) {
+    auto again = shell::WindowState::read(state->write());
+    if (!again || !(*again == *state)) std::abort();
   }
   return 0;
 }

@@ -30,7 +30,7 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
       gpu_(gpu),
       description_(std::move(description)),
       handlers_(std::move(handlers)),
-      context_(web_context_for(description_.website_data)),
+      context_(web_context_for(description_.website_data, site_data_takes_writes_)),
       bridge_token_(random_token()) {
   const char* automation = std::getenv(description_.names.variable("AUTOMATION").c_str());
   automation_ = automation && std::string(automation) == "1";
@@ -63,6 +63,7 @@ Status GtkApp::build() {
                      self->trace(window ? window->label() : "", std::string("download not saved ") + (uri ? uri : ""));
                    }),
                    this);
+  if (has_conduct(&SiteConduct::spell_checking)) check_spelling();
   if (has_conduct(&SiteConduct::permissions)) {
     install_notification_action();
     g_signal_connect(context_.get(), "initialize-notification-permissions",
@@ -125,6 +126,23 @@ GtkWin& GtkApp::create_popup(GtkWin& opener, const WindowDef& def) {
   labelled.label = opener.label() + "-" + std::to_string(++popups_opened_);
   windows_.push_back(std::make_unique<GtkWin>(*this, labelled, opener));
   return *windows_.back();
+}
+
+void GtkApp::check_spelling() {
+  // The languages of the user's locale ("de_CH", then "de"); the engine
+  // keeps those that have a dictionary.
+  std::vector<std::string> languages;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) {
+    const std::string language = *name;
+    if (language == "C" || language == "POSIX" || language.find_first_of(".@") != std::string::npos) continue;
+    languages.push_back(language);
+  }
+  if (languages.empty()) return;
+  std::vector<const gchar*> list;
+  for (const auto& language : languages) list.push_back(language.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
+  webkit_web_context_set_spell_checking_languages(context_.get(), list.data());
 }
 
 const SiteRule& GtkApp::site_rule() {

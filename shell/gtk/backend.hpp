@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "browser_keys.hpp"
 #include "gobject_ptr.hpp"
 #include "shell/app.hpp"
 #include "shell/menu_model.hpp"
 #include "shell/page_recovery.hpp"
 #include "site_permissions.hpp"
 #include "site_rule.hpp"
+#include "window_state.hpp"
 
 namespace shell::gtk {
 class GtkWin;
@@ -88,6 +90,27 @@ class GtkWin final : public Window {
   static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
   static void on_title_changed(WebKitWebView*, GParamSpec*, gpointer self);
   static void on_active_changed(GtkWindow*, GParamSpec*, gpointer self);
+  // A browser's keys and mouse buttons (browser_keys.cpp), its find bar
+  // (find_bar.cpp), and the window's kept state (window_state.cpp).
+  bool take_browser_key(const GdkEventKey* event);
+  void add_history_keys();
+  void run_browser_key(BrowserKey key);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer self);
+  GtkWidget* build_find_bar();
+  void show_find_bar();
+  void find_again(bool forward);
+  void show_find_status(bool searched);
+  static void on_search_changed(GtkSearchEntry* entry, gpointer self);
+  static void on_found_text(WebKitFindController*, guint count, gpointer self);
+  static void on_failed_to_find_text(WebKitFindController*, gpointer self);
+  static void on_counted_matches(WebKitFindController*, guint count, gpointer self);
+  static void on_find_bar_closed(GObject*, GParamSpec*, gpointer self);
+  void set_zoom(double level);
+  void restore_state();
+  void save_state();
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -127,6 +150,13 @@ class GtkWin final : public Window {
   PageRecovery recovery_;
   GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list
   GtkWidget* bars_ = nullptr;    // the bars above the page
+  GtkWidget* find_bar_ = nullptr;
+  GtkWidget* find_entry_ = nullptr;
+  GtkWidget* find_status_ = nullptr;
+  unsigned find_index_ = 0;  // which match is shown, from 1
+  unsigned find_count_ = 0;
+  bool keeps_state_ = false;
+  WindowState state_;  // as the window is now
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   bool committed_ = false;
@@ -196,6 +226,14 @@ class GtkApp final : public App {
   // The user's kept answers to sites (permissions.cpp); none without a data folder.
   SitePermissions& site_permissions();
   void save_site_permissions();
+  // The small files kept in the site data folder (kept_files.cpp): the
+  // text of `name`, or nothing when there is none or it cannot be read
+  // (said on standard error); a damaged one is set aside with one line
+  // naming the folder; keeping replaces the file atomically, and a folder
+  // that takes no writes is named once, not at every write.
+  std::optional<std::string> read_kept(const char* name);
+  void set_aside_kept(const char* name, const std::string& reason);
+  void keep(const char* name, const std::string& text);
   // The unread count for docks and task bars (unread_badge.cpp).
   void publish_unread_count(std::optional<long> count);
 
@@ -209,6 +247,9 @@ class GtkApp final : public App {
   bool gpu_;
   AppDescription description_;
   Handlers handlers_;
+  // Set while the context is made (before it in this list, so that its own
+  // initialiser does not undo that).
+  bool site_data_takes_writes_ = true;
   GObjectPtr<WebKitWebContext> context_;
   bool automation_ = false;
   bool debug_ = false;
@@ -227,12 +268,14 @@ class GtkApp final : public App {
   bool count_published_ = false;
 
   void install_notification_action();
+  void check_spelling();
   void notification_clicked(const std::string& id);
   void initialize_notification_permissions();
 };
 
-// A web context that keeps sites' data in `folders`, or nothing at all.
-GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders);
+// A web context that keeps sites' data in `folders`, or nothing at all;
+// `takes_writes` says whether the data folder took a write.
+GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders, bool& takes_writes);
 
 // The icon of every window the program opens, from PNG pictures; pictures
 // that do not decode are left out.

@@ -1,19 +1,13 @@
 // What a site asks for that touches the user: asked in a bar above the
 // page, never granted silently; the answer is kept per origin and kind in
 // the program's data folder and applied without asking from then on.
-#include <glib/gstdio.h>
-
-#include <iostream>
-
 #include "backend.hpp"
-#include "site_data_care.hpp"
 
 namespace shell::gtk {
 
 namespace {
 
 constexpr const char* permissions_file = "permissions.ini";
-constexpr gsize largest_permissions_file = 1 << 20;
 
 std::vector<PermissionKind> kinds_of(WebKitPermissionRequest* request) {
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return {PermissionKind::Notifications};
@@ -168,44 +162,19 @@ gboolean GtkWin::on_query_permission_state(WebKitWebView*, WebKitPermissionState
 SitePermissions& GtkApp::site_permissions() {
   if (site_permissions_) return *site_permissions_;
   site_permissions_.emplace();
-  const auto& folders = description_.website_data;
-  if (!folders) return *site_permissions_;
-  const std::filesystem::path path = folders->data / permissions_file;
-  GStatBuf facts;
-  if (g_stat(path.c_str(), &facts) != 0) return *site_permissions_;  // none kept yet
-  gchar* text = nullptr;
-  gsize length = 0;
-  const bool too_large = facts.st_size > static_cast<goffset>(largest_permissions_file);
-  if (!too_large && !g_file_get_contents(path.c_str(), &text, &length, nullptr)) return *site_permissions_;
-  GCharPtr owned(text);
-  auto read = too_large ? Result<SitePermissions>(Error{"larger than 1 MiB"})
-                        : SitePermissions::read(std::string_view(text, length));
-  if (read) {
-    site_permissions_ = std::move(*read);
-    return *site_permissions_;
+  if (auto text = read_kept(permissions_file)) {
+    if (auto read = SitePermissions::read(*text)) {
+      site_permissions_ = std::move(*read);
+    } else {
+      // The sites ask again.
+      set_aside_kept(permissions_file, read.error());
+    }
   }
-  // Never thrown away on a guess: set aside, and the sites ask again.
-  const auto aside = set_aside_name(
-      path, [](const std::filesystem::path& name) { return g_file_test(name.c_str(), G_FILE_TEST_EXISTS) != FALSE; });
-  const bool moved = g_rename(path.c_str(), aside.c_str()) == 0;
-  std::cerr << "Site data in " << folders->data.string() << " was damaged: " << permissions_file
-            << (moved ? " is set aside as " + aside.filename().string() : " could not be set aside") << " ("
-            << read.error() << ")" << std::endl;
   return *site_permissions_;
 }
 
 void GtkApp::save_site_permissions() {
-  const auto& folders = description_.website_data;
-  if (!folders || !site_permissions_) return;
-  const std::string text = site_permissions_->write();
-  const std::filesystem::path path = folders->data / permissions_file;
-  GError* failure = nullptr;
-  // Written beside and renamed over: a crash leaves the old or the new.
-  if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &failure)) {
-    GErrorPtr owned(failure);
-    std::cerr << "Site data in " << folders->data.string() << " cannot be kept: " << failure->message << std::endl;
-  }
+  if (site_permissions_) keep(permissions_file, site_permissions_->write());
 }
 
 void GtkApp::initialize_notification_permissions() {

@@ -9,14 +9,16 @@
 
 namespace shell::gtk {
 
-GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders) {
+GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders, bool& takes_writes) {
   if (!folders) return GObjectPtr<WebKitWebContext>(webkit_web_context_new_ephemeral());
   // Private to the user: these hold sign-ins.
   g_mkdir_with_parents(folders->data.c_str(), 0700);
   g_mkdir_with_parents(folders->cache.c_str(), 0700);
   // Before the engine opens anything there: a damaged store is set aside,
   // and the site is shown whatever the folder's state.
-  for (const auto& line : look_after_site_data(folders->data)) std::cerr << line << std::endl;
+  const SiteDataCheck check = look_after_site_data(folders->data);
+  for (const auto& line : check.lines) std::cerr << line << std::endl;
+  takes_writes = check.takes_writes;
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", folders->data.c_str(), "base-cache-directory", folders->cache.c_str(), nullptr));
   // Without a persistent store cookies live only in memory, even here.

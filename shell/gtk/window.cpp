@@ -63,6 +63,7 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
                                                                    "is-controlled-by-automation", app_.automation(),  //
                                                                    nullptr)));
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
+  if (conduct_.browser_keys) add_history_keys();
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   // The application lives as long as one of its windows does.
@@ -72,6 +73,7 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   gtk_container_add(GTK_CONTAINER(window_), box);
   GtkWidget* menu_bar = build_menu_bar();
   gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  if (conduct_.browser_keys) gtk_box_pack_start(GTK_BOX(box), build_find_bar(), FALSE, FALSE, 0);
   bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), bars_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
@@ -89,6 +91,8 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   }
   if (def.position)
     gtk_window_move(GTK_WINDOW(window_), static_cast<int>(def.position->x), static_cast<int>(def.position->y));
+  keeps_state_ = def.keeps_state && app_.description().website_data.has_value();
+  if (keeps_state_) restore_state();
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWin::on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWin::on_destroy), this);
@@ -108,6 +112,11 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);
   g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri_changed), this);
   if (conduct_.unread_count) g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWin::on_title_changed), this);
+  if (conduct_.browser_keys) {
+    g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWin::on_button_press), this);
+  }
+  if (keeps_state_) g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkWin::on_configure), this);
+  if (conduct_.spell_checking) g_signal_connect(web_view_, "context-menu", G_CALLBACK(&GtkWin::on_context_menu), this);
 
   // A requested window waits for the engine to say it is ready.
   if (related_view) return;
@@ -194,6 +203,8 @@ gboolean GtkWin::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void GtkWin::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkWin*>(data);
+  // However the window goes (closed, Quit, a signal), it is kept as it was.
+  if (self->keeps_state_) self->save_state();
   self->closing_ = true;
   self->app_.window_destroyed(self);
 }
@@ -293,6 +304,7 @@ gboolean GtkWin::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer da
   // The view answers at once and asks the page; a key the page leaves alone
   // comes back through here, and then the view declines it.
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  if (self->conduct_.browser_keys && self->take_browser_key(event)) return TRUE;
   gtk_window_activate_key(window, event);
   // Handled either way: the window's own handler would hand the key to the
   // view once more.
@@ -300,7 +312,10 @@ gboolean GtkWin::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer da
 }
 
 gboolean GtkWin::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-  static_cast<GtkWin*>(data)->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  auto* self = static_cast<GtkWin*>(data);
+  self->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  self->state_.fullscreen = self->fullscreen_;
+  self->state_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   return FALSE;
 }
 

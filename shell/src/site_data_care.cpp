@@ -132,8 +132,9 @@ fs::path set_aside_name(const fs::path& file, bool (*taken)(const fs::path&)) {
   return name;
 }
 
-std::vector<std::string> look_after_site_data(const fs::path& folder) {
-  std::vector<std::string> lines;
+SiteDataCheck look_after_site_data(const fs::path& folder) {
+  SiteDataCheck check;
+  std::vector<std::string>& lines = check.lines;
   std::vector<fs::path> stores{folder / cookie_store_file};
   std::error_code error;
   for (fs::directory_iterator it(folder / local_storage_folder, error), end; !error && it != end; it.increment(error)) {
@@ -142,8 +143,11 @@ std::vector<std::string> look_after_site_data(const fs::path& folder) {
   for (const auto& store : stores) {
     if (auto line = check_store(folder, store)) lines.push_back(std::move(*line));
   }
-  if (auto line = probe_writes(folder)) lines.push_back(std::move(*line));
-  return lines;
+  if (auto line = probe_writes(folder)) {
+    lines.push_back(std::move(*line));
+    check.takes_writes = false;
+  }
+  return check;
 }
 
 }  // namespace shell

@@ -33,10 +33,14 @@ StoreState sqlite_store_state(std::string_view head, std::uint64_t file_size, bo
 // name is in use.
 std::filesystem::path set_aside_name(const std::filesystem::path& file, bool (*taken)(const std::filesystem::path&));
 
+struct SiteDataCheck {
+  std::vector<std::string> lines;  // one per finding, each naming the folder
+  bool takes_writes = true;
+};
+
 // Checks the cookie store and every local-storage database in `folder`,
 // moves each damaged one aside with its journal files, and tries a write in
-// the folder. Answers one line per finding, each naming the folder; none
-// when all is well (or the folder is new).
-std::vector<std::string> look_after_site_data(const std::filesystem::path& folder);
+// the folder. No lines when all is well (or the folder is new).
+SiteDataCheck look_after_site_data(const std::filesystem::path& folder);
 
 }  // namespace shell

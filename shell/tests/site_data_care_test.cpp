@@ -88,13 +88,13 @@ TEST_F(SiteDataFolder, SoundStoresAreLeftAloneAndNothingIsSaid) {
   const std::string database = header(512, 2, 1, 1) + std::string(924, '\0');
   write("cookies.sqlite", database);
   write("localstorage/http_a.test_0.localstorage", database);
-  EXPECT_EQ(shell::look_after_site_data(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(shell::look_after_site_data(folder_.path()).lines, std::vector<std::string>{});
   EXPECT_EQ(read("cookies.sqlite"), database);
   EXPECT_EQ(read("localstorage/http_a.test_0.localstorage"), database);
 }
 
 TEST_F(SiteDataFolder, ANewFolderIsNoFinding) {
-  EXPECT_EQ(shell::look_after_site_data(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(shell::look_after_site_data(folder_.path()).lines, std::vector<std::string>{});
 }
 
 TEST_F(SiteDataFolder, DamagedStoresAreSetAsideWithTheirJournalsNeverDeleted) {
@@ -105,7 +105,7 @@ TEST_F(SiteDataFolder, DamagedStoresAreSetAsideWithTheirJournalsNeverDeleted) {
   write("localstorage/https_b.test_0.localstorage", cut);
   write("localstorage/notes.txt", "not a store");
 
-  const auto lines = shell::look_after_site_data(folder_.path());
+  const auto lines = shell::look_after_site_data(folder_.path()).lines;
   EXPECT_EQ(lines,
             (std::vector<std::string>{
                 "Site data in " + folder() + " was damaged: cookies.sqlite is set aside as cookies.sqlite.damaged-2",
@@ -120,14 +120,15 @@ TEST_F(SiteDataFolder, DamagedStoresAreSetAsideWithTheirJournalsNeverDeleted) {
   EXPECT_EQ(read("localstorage/https_b.test_0.localstorage.damaged"), cut);
   EXPECT_EQ(read("localstorage/notes.txt"), "not a store");
   // Once set aside, the next start finds nothing more to say.
-  EXPECT_EQ(shell::look_after_site_data(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(shell::look_after_site_data(folder_.path()).lines, std::vector<std::string>{});
 }
 
 TEST_F(SiteDataFolder, AFolderThatTakesNoWritesIsNamed) {
   const fs::path missing = folder_.path() / "gone";
-  EXPECT_EQ(
-      shell::look_after_site_data(missing),
-      std::vector<std::string>{"Site data in " + missing.string() + " cannot be kept: No such file or directory"});
+  const auto check = shell::look_after_site_data(missing);
+  EXPECT_EQ(check.lines, std::vector<std::string>{"Site data in " + missing.string() +
+                                                  " cannot be kept: No such file or directory"});
+  EXPECT_FALSE(check.takes_writes);
 }
 
 }  // namespace

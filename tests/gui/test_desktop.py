@@ -254,6 +254,9 @@ class DamagedSiteData(unittest.TestCase):
         ("garbage permissions file", garbage("{data}/permissions.ini"), None,
          ["Site data in {data} was damaged: permissions.ini is set aside as permissions.ini.damaged "
           "(line 1 is not a key=value line of a group)"]),
+        ("garbage window state", garbage("{data}/window.ini"), None,
+         ["Site data in {data} was damaged: window.ini is set aside as window.ini.damaged "
+          "(line 1 is not a key=value line of a group)"]),
         ("data folder not writable", None, (READ_ONLY, "{data}"),
          ["Site data in {data} cannot be kept: Read-only file system"]),
         ("disk full", None, (FULL, "{data}"), ["Site data in {data} cannot be kept: No space left on device"]),

@@ -317,5 +317,163 @@ class PermissionsAndNotifications(SiteAppCase):
         self.assertEqual(harness.window_name(self.xvfb.display, self.windows(running)[0]), self.title)
 
 
+FRUIT = """<html><head><title>Fruit</title></head><body>
+<p>""" + " ".join(["apple"] * 12) + """</p>
+<a id="next" href="/second">the second page</a>
+<textarea id="words" rows="3" cols="40"></textarea>
+<script>
+window.ownFind = 0;
+if (location.search === "?own-find") {
+  document.addEventListener("keydown", (e) => {
+    if (e.ctrlKey && e.key === "f") { e.preventDefault(); window.ownFind += 1; }
+  });
+}
+</script></body></html>"""
+SECOND = "<html><head><title>Second</title></head><body>second</body></html>"
+
+
+class KeysAndWindow(SiteAppCase):
+    """A browser's keys for what the page leaves alone, and a window that
+    opens as it was left."""
+
+    PAGES = {"/": FRUIT, "/second": SECOND}
+
+    def focus(self, running):
+        window = harness.wait_for(lambda: self.windows(running), what="the window")[0]
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
+        return window
+
+    def key(self, running, *keys):
+        self.focus(running)
+        for key in keys:
+            harness.xdotool(self.xvfb.display, "key", key)
+
+    def traced(self, running, line):
+        return harness.wait_for(lambda: line in running.program.output(), what=repr(line))
+
+    def test_find_shows_where_it_is_and_esc_closes_it(self):
+        running = self.start()
+        self.key(running, "ctrl+f")
+        self.traced(running, "find bar open")
+        harness.xdotool(self.xvfb.display, "type", "apple")
+        self.traced(running, "find: 1 of 12")
+        self.key(running, "Return", "Return")
+        self.traced(running, "find: 3 of 12")
+        self.key(running, "shift+Return")
+        harness.wait_for(lambda: running.program.output().count("find: 2 of 12") >= 2, what="back to 2 of 12")
+        harness.xdotool(self.xvfb.display, "type", "zzz")
+        self.traced(running, "find: No matches")
+        self.key(running, "Escape")
+        self.traced(running, "find bar closed")
+
+    def test_a_page_that_answers_ctrl_f_itself_keeps_it(self):
+        running = self.start("/?own-find")
+        self.key(running, "ctrl+f")
+        harness.wait_for(lambda: running.driver.execute("return window.ownFind") == 1, what="the page's own find")
+        time.sleep(0.3)
+        self.assertNotIn("find bar open", running.program.output())
+
+    def test_zoom_is_kept_for_the_next_launch(self):
+        running = self.start()
+        self.assertEqual(running.driver.execute("return innerWidth"), 1024)
+        self.key(running, "ctrl+plus")
+        harness.wait_for(lambda: running.driver.execute("return innerWidth") < 1000, what="the page to zoom")
+        zoomed = running.driver.execute("return innerWidth")
+        self.assertEqual(running.end(signal.SIGTERM), 0)
+        again = RunningApp(self.xvfb, [running.program.process.args[0]], self.last_env)
+        self.addCleanup(again.close)
+        self.assertEqual(again.driver.execute("return innerWidth"), zoomed)
+        self.key(again, "ctrl+0")
+        harness.wait_for(lambda: again.driver.execute("return innerWidth") == 1024, what="the zoom to reset")
+
+    def test_history_keys_and_reload(self):
+        running = self.start()
+        running.driver.click("#next")
+        harness.wait_for(lambda: running.driver.execute("return location.pathname") == "/second", what="the link")
+        self.key(running, "alt+Left")
+        harness.wait_for(lambda: running.driver.execute("return location.pathname") == "/", what="back")
+        self.key(running, "alt+Right")
+        harness.wait_for(lambda: running.driver.execute("return location.pathname") == "/second", what="forward")
+        asked = self.site.requests.count("/second")
+        self.key(running, "F5")
+        harness.wait_for(lambda: self.site.requests.count("/second") == asked + 1, what="the reload's request")
+        self.key(running, "ctrl+r")
+        harness.wait_for(lambda: self.site.requests.count("/second") == asked + 2, what="the second reload")
+
+    def test_ctrl_p_prints_through_the_print_dialog(self):
+        running = self.start()
+        self.key(running, "ctrl+p")
+        dialog = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Print"), what="the print dialog")[0]
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", dialog)
+        harness.xdotool(self.xvfb.display, "key", "Escape")
+        harness.wait_for(lambda: not harness.windows_named(self.xvfb.display, "Print"), what="the dialog to close")
+        self.assertEqual(running.driver.execute("return document.title"), "Fruit")
+
+    def test_a_misspelled_word_gets_the_spell_checkers_guesses(self):
+        # The user's language, as the desktop session sets it.
+        running = self.start(LANGUAGE="en_US")
+        running.driver.click("#words")
+        harness.xdotool(self.xvfb.display, "type", "This is speling ")
+        harness.wait_for(lambda: running.driver.execute("return document.getElementById('words').value")
+                         == "This is speling ", what="the typed text")
+        # A right click on the misspelled word opens the engine's menu with
+        # its guesses: the field's place on the page, the page's at the
+        # bottom of the window.
+        left, top, page_height = running.driver.execute(
+            "const r = document.getElementById('words').getBoundingClientRect(); return [r.left, r.top, innerHeight]")
+        x, y, _, height = harness.window_geometry(self.xvfb.display, self.focus(running))
+        harness.xdotool(self.xvfb.display, "mousemove", int(x + left + 75), int(y + height - page_height + top + 10))
+        harness.xdotool(self.xvfb.display, "click", "3")
+        line = self.traced(running, "spelling guesses: ")
+        guesses = running.program.output().split("spelling guesses: ", 1)[1].splitlines()[0].split(", ")
+        self.assertIn("spelling", guesses)
+        self.key(running, "Escape")
+
+
+class WindowKeptAsLeft(SiteAppCase):
+    """Under a window manager, as on a desktop: the size and the maximised
+    state of the window come back at the next launch."""
+
+    PAGES = {"/": PLAIN}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.manager = harness.Program(["openbox", "--sm-disable"], cls.xvfb.env())
+        cls.addClassCleanup(cls.manager.kill)
+        time.sleep(1)
+
+    def window(self, running):
+        return harness.wait_for(lambda: self.windows(running), what="the window")[0]
+
+    def relaunch(self, running):
+        self.assertEqual(running.end(signal.SIGTERM), 0)
+        again = RunningApp(self.xvfb, [running.program.process.args[0]], self.last_env)
+        self.addCleanup(again.close)
+        return again
+
+    def test_the_size_and_the_maximised_state_come_back(self):
+        running = self.start()
+        window = self.window(running)
+        harness.xdotool(self.xvfb.display, "windowsize", "--sync", window, 700, 500)
+        harness.wait_for(lambda: running.driver.execute("return innerWidth") == 700, what="the new size")
+        height = running.driver.execute("return innerHeight")
+
+        again = self.relaunch(running)
+        harness.wait_for(lambda: again.driver.execute("return [innerWidth, innerHeight]") == [700, height],
+                         what="the kept size")
+
+        subprocess.run(["wmctrl", "-i", "-r", str(self.window(again)), "-b", "add,maximized_vert,maximized_horz"],
+                       env=self.xvfb.env(), check=True)
+        harness.wait_for(lambda: "MAXIMIZED_HORZ" in harness.xprop(self.xvfb.display, self.window(again),
+                                                                   "_NET_WM_STATE"), what="maximised")
+        third = self.relaunch(again)
+        harness.wait_for(lambda: "MAXIMIZED_HORZ" in harness.xprop(self.xvfb.display, self.window(third),
+                                                                   "_NET_WM_STATE"), what="maximised again")
+        subprocess.run(["wmctrl", "-i", "-r", str(self.window(third)), "-b", "remove,maximized_vert,maximized_horz"],
+                       env=self.xvfb.env(), check=True)
+        harness.wait_for(lambda: third.driver.execute("return innerWidth") == 700, what="the kept size under it")
+
+
 if __name__ == "__main__":
     unittest.main()

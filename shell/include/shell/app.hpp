@@ -44,8 +44,15 @@ struct SiteConduct {
   bool permissions = false;
   // The unread count in the site's title, for docks and task bars.
   bool unread_count = false;
+  // A browser's keys for what the page leaves alone: find, zoom, print,
+  // reload, back and forward (shell/src/browser_keys.hpp), and the mouse's
+  // back and forward buttons.
+  bool browser_keys = false;
+  // Spelling mistakes marked in editable fields, in the languages of the
+  // user's locale that have a dictionary.
+  bool spell_checking = false;
 
-  static SiteConduct browser_tab() { return {true, true, true, true}; }
+  static SiteConduct browser_tab() { return {true, true, true, true, true, true}; }
 };
 
 struct WindowDef {
@@ -60,6 +67,9 @@ struct WindowDef {
   // takes less memory but gives up WebGL and smooth heavy animation.
   bool accelerated_compositing = true;
   SiteConduct conduct;
+  // The window opens as it was last closed (size, maximised or full
+  // screen, the page's zoom), kept in the program's site data folder.
+  bool keeps_state = false;
 };
 
 enum class WindowEventKind { CloseRequested, FileDrop };

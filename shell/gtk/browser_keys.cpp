@@ -1,0 +1,101 @@
+// A browser's keys for what the page leaves alone (shell/src/browser_keys.hpp
+// names them), and the mouse's back and forward buttons.
+#include "backend.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+// The engine takes Alt+Left and Alt+Right for itself whatever the page did
+// with them, so they never come back to the window: a script in a world of
+// its own, which the page can neither see nor reach, goes back or forward
+// once the page has had the key and left it alone.
+constexpr const char* history_keys_script = R"(addEventListener("keydown", (event) => {
+  if (!event.altKey || event.ctrlKey || event.shiftKey || event.metaKey) return;
+  const step = event.key === "ArrowLeft" ? -1 : event.key === "ArrowRight" ? 1 : 0;
+  if (step) setTimeout(() => { if (!event.defaultPrevented) history.go(step); }, 0);
+});)";
+
+}  // namespace
+
+void GtkWin::add_history_keys() {
+  WebKitUserScript* script =
+      webkit_user_script_new_for_world(history_keys_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, "browser-keys", nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), script);
+  webkit_user_script_unref(script);
+}
+
+bool GtkWin::take_browser_key(const GdkEventKey* event) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  const char* name = gdk_keyval_name(gdk_keyval_to_lower(event->keyval));
+  const auto key = browser_key({name ? name : "", (modifiers & GDK_CONTROL_MASK) != 0,
+                                (modifiers & GDK_SHIFT_MASK) != 0, (modifiers & GDK_MOD1_MASK) != 0});
+  // Back and forward come through the page's own world (add_history_keys).
+  if (!key || *key == BrowserKey::Back || *key == BrowserKey::Forward) return false;
+  run_browser_key(*key);
+  return true;
+}
+
+void GtkWin::run_browser_key(BrowserKey key) {
+  switch (key) {
+    case BrowserKey::Find: show_find_bar(); break;
+    case BrowserKey::ZoomIn: set_zoom(zoom_step(webkit_web_view_get_zoom_level(web_view_), true)); break;
+    case BrowserKey::ZoomOut: set_zoom(zoom_step(webkit_web_view_get_zoom_level(web_view_), false)); break;
+    case BrowserKey::ZoomReset: set_zoom(1.0); break;
+    case BrowserKey::Print: {
+      GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(web_view_));
+      app_.trace(label_, "print");
+      webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(window_));
+      break;
+    }
+    case BrowserKey::Reload:
+      app_.trace(label_, "reload");
+      webkit_web_view_reload(web_view_);
+      break;
+    case BrowserKey::ReloadBypassingCache:
+      app_.trace(label_, "reload without the cache");
+      webkit_web_view_reload_bypass_cache(web_view_);
+      break;
+    case BrowserKey::Back: webkit_web_view_go_back(web_view_); break;
+    case BrowserKey::Forward: webkit_web_view_go_forward(web_view_); break;
+  }
+}
+
+gboolean GtkWin::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  // The side buttons of most mice: 8 back, 9 forward.
+  if (event->type != GDK_BUTTON_PRESS || (event->button != 8 && event->button != 9)) return FALSE;
+  self->run_browser_key(event->button == 8 ? BrowserKey::Back : BrowserKey::Forward);
+  return TRUE;
+}
+
+gboolean GtkWin::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                 gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  // The engine's spell checker offers its guesses here; the trace says
+  // which, for whoever follows the program's checks.
+  std::string guesses;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    if (webkit_context_menu_item_get_stock_action(entry) != WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS) continue;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkAction* action = webkit_context_menu_item_get_action(entry);
+    const char* label = action ? gtk_action_get_label(action) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    guesses += std::string(guesses.empty() ? "" : ", ") + (label ? label : "");
+  }
+  if (!guesses.empty()) self->app_.trace(self->label_, "spelling guesses: " + guesses);
+  return FALSE;  // the menu shows as the engine made it
+}
+
+void GtkWin::set_zoom(double level) {
+  level = usable_zoom(level);
+  webkit_web_view_set_zoom_level(web_view_, level);
+  state_.zoom = level;
+  app_.trace(label_, "zoom " + std::to_string(static_cast<int>(level * 100 + 0.5)) + " %");
+  // Kept at once: a zoom level is set seldom, and a crash should not lose it.
+  if (keeps_state_) save_state();
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,138 @@
+// The find bar: text found on the page through WebKit's find controller,
+// with "3 of 12" or "No matches" beside it; Esc closes it.
+#include "backend.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr guint find_options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+
+WebKitFindController* controller_of(WebKitWebView* view) { return webkit_web_view_get_find_controller(view); }
+
+GtkWidget* icon_button(const char* icon, const char* tip, GCallback clicked, gpointer data) {
+  GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_tooltip_text(button, tip);
+  g_signal_connect_swapped(button, "clicked", clicked, data);
+  return button;
+}
+
+}  // namespace
+
+GtkWidget* GtkWin::build_find_bar() {
+  find_bar_ = gtk_search_bar_new();
+  find_entry_ = gtk_search_entry_new();
+  gtk_entry_set_width_chars(GTK_ENTRY(find_entry_), 30);
+  find_status_ = gtk_label_new("");
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_box_pack_start(GTK_BOX(row), find_entry_, FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(row),
+      icon_button("go-up-symbolic", "Previous match",
+                  G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(false); }), this),
+      FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(row),
+      icon_button("go-down-symbolic", "Next match",
+                  G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(true); }), this),
+      FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), find_status_, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(find_bar_), row);
+  gtk_search_bar_connect_entry(GTK_SEARCH_BAR(find_bar_), GTK_ENTRY(find_entry_));
+  gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(find_bar_), TRUE);
+
+  g_signal_connect(find_entry_, "search-changed", G_CALLBACK(&GtkWin::on_search_changed), this);
+  g_signal_connect_swapped(find_entry_, "activate",
+                           G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(true); }), this);
+  g_signal_connect_swapped(find_entry_, "next-match",
+                           G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(true); }), this);
+  g_signal_connect_swapped(find_entry_, "previous-match",
+                           G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(false); }), this);
+  g_signal_connect(find_bar_, "notify::search-mode-enabled", G_CALLBACK(&GtkWin::on_find_bar_closed), this);
+  WebKitFindController* controller = controller_of(web_view_);
+  g_signal_connect(controller, "found-text", G_CALLBACK(&GtkWin::on_found_text), this);
+  g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(&GtkWin::on_failed_to_find_text), this);
+  g_signal_connect(controller, "counted-matches", G_CALLBACK(&GtkWin::on_counted_matches), this);
+  return find_bar_;
+}
+
+void GtkWin::show_find_bar() {
+  gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(find_bar_), TRUE);
+  gtk_widget_grab_focus(find_entry_);
+  // What was searched before is ready to be typed over.
+  gtk_editable_select_region(GTK_EDITABLE(find_entry_), 0, -1);
+  app_.trace(label_, "find bar open");
+}
+
+void GtkWin::on_search_changed(GtkSearchEntry* entry, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  const char* text = gtk_entry_get_text(GTK_ENTRY(entry));
+  WebKitFindController* controller = controller_of(self->web_view_);
+  self->find_index_ = 0;
+  self->find_count_ = 0;
+  if (!text || !*text) {
+    webkit_find_controller_search_finish(controller);
+    self->show_find_status(false);
+    return;
+  }
+  webkit_find_controller_count_matches(controller, text, find_options, G_MAXUINT);
+  webkit_find_controller_search(controller, text, find_options, G_MAXUINT);
+}
+
+void GtkWin::find_again(bool forward) {
+  if (find_count_ == 0) return;
+  WebKitFindController* controller = controller_of(web_view_);
+  if (forward) {
+    webkit_find_controller_search_next(controller);
+    find_index_ = find_index_ % find_count_ + 1;
+  } else {
+    webkit_find_controller_search_previous(controller);
+    find_index_ = (find_index_ + find_count_ - 2) % find_count_ + 1;
+  }
+  show_find_status(true);
+}
+
+void GtkWin::on_found_text(WebKitFindController*, guint count, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  // The first search of a text shows its first match; later ones move.
+  if (self->find_index_ == 0) self->find_index_ = 1;
+  if (count > 0 && self->find_count_ == 0) self->find_count_ = count;
+  self->show_find_status(true);
+}
+
+void GtkWin::on_failed_to_find_text(WebKitFindController*, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  self->find_index_ = 0;
+  self->find_count_ = 0;
+  self->show_find_status(true);
+}
+
+void GtkWin::on_counted_matches(WebKitFindController*, guint count, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  self->find_count_ = count;
+  if (count > 0 && self->find_index_ == 0) self->find_index_ = 1;
+  self->show_find_status(true);
+}
+
+void GtkWin::show_find_status(bool searched) {
+  const std::string status = find_status(find_index_, find_count_, searched);
+  gtk_label_set_text(GTK_LABEL(find_status_), status.c_str());
+  GtkStyleContext* style = gtk_widget_get_style_context(find_entry_);
+  // No matches shows as such on the field itself.
+  if (searched && find_count_ == 0) {
+    gtk_style_context_add_class(style, GTK_STYLE_CLASS_ERROR);
+  } else {
+    gtk_style_context_remove_class(style, GTK_STYLE_CLASS_ERROR);
+  }
+  if (searched) app_.trace(label_, "find: " + status);
+}
+
+void GtkWin::on_find_bar_closed(GObject* bar, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkWin*>(data);
+  if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar))) return;
+  webkit_find_controller_search_finish(controller_of(self->web_view_));
+  gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));
+  self->app_.trace(self->label_, "find bar closed");
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,66 @@
+// The small files a program keeps in its site data folder (permissions,
+// window state): read bounded, set aside when damaged, written atomically.
+#include <glib/gstdio.h>
+
+#include <iostream>
+
+#include "backend.hpp"
+#include "site_data_care.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr goffset largest_kept_file = 1 << 20;
+
+}  // namespace
+
+std::optional<std::string> GtkApp::read_kept(const char* name) {
+  if (!description_.website_data) return std::nullopt;
+  const std::filesystem::path& folder = description_.website_data->data;
+  const std::filesystem::path path = folder / name;
+  GStatBuf facts;
+  if (g_stat(path.c_str(), &facts) != 0) return std::nullopt;  // none kept yet
+  if (facts.st_size > largest_kept_file) {
+    set_aside_kept(name, "larger than 1 MiB");
+    return std::nullopt;
+  }
+  gchar* text = nullptr;
+  gsize length = 0;
+  GError* failure = nullptr;
+  if (!g_file_get_contents(path.c_str(), &text, &length, &failure)) {
+    GErrorPtr owned(failure);
+    std::cerr << "Site data in " << folder.string() << " cannot be read: " << failure->message << std::endl;
+    return std::nullopt;
+  }
+  GCharPtr owned(text);
+  return std::string(text, length);
+}
+
+void GtkApp::set_aside_kept(const char* name, const std::string& reason) {
+  const std::filesystem::path& folder = description_.website_data->data;
+  // Never thrown away on a guess: the program starts afresh beside it.
+  const std::filesystem::path path = folder / name;
+  const auto aside = set_aside_name(path, [](const std::filesystem::path& candidate) {
+    return g_file_test(candidate.c_str(), G_FILE_TEST_EXISTS) != FALSE;
+  });
+  const bool moved = g_rename(path.c_str(), aside.c_str()) == 0;
+  std::cerr << "Site data in " << folder.string() << " was damaged: " << name
+            << (moved ? " is set aside as " + aside.filename().string() : std::string(" could not be set aside"))
+            << " (" << reason << ")" << std::endl;
+}
+
+void GtkApp::keep(const char* name, const std::string& text) {
+  if (!description_.website_data || !site_data_takes_writes_) return;
+  const std::filesystem::path& folder = description_.website_data->data;
+  GError* failure = nullptr;
+  // Written beside and renamed over: a crash leaves the old or the new.
+  if (!g_file_set_contents_full((folder / name).c_str(), text.data(), static_cast<gssize>(text.size()),
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &failure)) {
+    GErrorPtr owned(failure);
+    std::cerr << "Site data in " << folder.string() << " cannot be kept: " << failure->message << std::endl;
+    site_data_takes_writes_ = false;
+  }
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,89 @@
+#include "browser_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include "window_state.hpp"
+
+namespace {
+
+using shell::BrowserKey;
+
+TEST(BrowserKeys, TheKeysOfABrowserTab) {
+  struct Case {
+    shell::KeyPress press;
+    std::optional<BrowserKey> key;
+  } cases[] = {
+      {{"f", true}, BrowserKey::Find},
+      {{"plus", true, true}, BrowserKey::ZoomIn},
+      {{"equal", true}, BrowserKey::ZoomIn},
+      {{"KP_Add", true}, BrowserKey::ZoomIn},
+      {{"minus", true}, BrowserKey::ZoomOut},
+      {{"KP_Subtract", true}, BrowserKey::ZoomOut},
+      {{"0", true}, BrowserKey::ZoomReset},
+      {{"KP_0", true}, BrowserKey::ZoomReset},
+      {{"p", true}, BrowserKey::Print},
+      {{"F5"}, BrowserKey::Reload},
+      {{"r", true}, BrowserKey::Reload},
+      {{"F5", false, true}, BrowserKey::ReloadBypassingCache},
+      {{"r", true, true}, BrowserKey::ReloadBypassingCache},
+      {{"Left", false, false, true}, BrowserKey::Back},
+      {{"Right", false, false, true}, BrowserKey::Forward},
+      {{"f"}, std::nullopt},
+      {{"f", true, true}, std::nullopt},
+      {{"f", true, false, true}, std::nullopt},
+      {{"Left"}, std::nullopt},
+      {{"Left", true, false, true}, std::nullopt},
+      {{"q", true}, std::nullopt},
+      {{"F6"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::browser_key(c.press), c.key)
+        << c.press.key << " control " << c.press.control << " shift " << c.press.shift << " alt " << c.press.alt;
+  }
+}
+
+TEST(BrowserKeys, ZoomMovesAlongTheStepsAndStopsAtTheEnds) {
+  EXPECT_DOUBLE_EQ(shell::zoom_step(1.0, true), 1.1);
+  EXPECT_DOUBLE_EQ(shell::zoom_step(1.0, false), 0.9);
+  EXPECT_DOUBLE_EQ(shell::zoom_step(3.0, true), 3.0);
+  EXPECT_DOUBLE_EQ(shell::zoom_step(0.3, false), 0.3);
+  EXPECT_DOUBLE_EQ(shell::zoom_step(1.05, true), 1.1);
+  EXPECT_DOUBLE_EQ(shell::zoom_step(1.05, false), 1.0);
+  EXPECT_DOUBLE_EQ(shell::usable_zoom(9.0), 3.0);
+  EXPECT_DOUBLE_EQ(shell::usable_zoom(-1.0), 1.0);
+  EXPECT_DOUBLE_EQ(shell::usable_zoom(0.0), 1.0);
+}
+
+TEST(BrowserKeys, TheFindBarSaysWhereItIs) {
+  EXPECT_EQ(shell::find_status(3, 12, true), "3 of 12");
+  EXPECT_EQ(shell::find_status(0, 0, true), "No matches");
+  EXPECT_EQ(shell::find_status(0, 0, false), "");
+}
+
+TEST(WindowState, KeptStateReadsBackAndNonsenseIsBroughtIntoRange) {
+  const shell::WindowState state{1200, 800, true, false, 1.25};
+  auto again = shell::WindowState::read(state.write());
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(*again, state);
+
+  struct Case {
+    const char* label;
+    const char* text;
+    shell::WindowState state;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"tiny and huge sizes", "[window]\nwidth=3\nheight=999999\n", {200, 16384, false, false, 1.0}},
+      {"half a size", "[window]\nwidth=800\n", {}},
+      {"not numbers", "[window]\nwidth=wide\nheight=tall\nmaximized=yes\nzoom=big\n", {}},
+      {"zoom out of range", "[window]\nzoom=40\n", {0, 0, false, false, 3.0}},
+      {"other groups and keys", "[later]\nx=1\n[window]\nfullscreen=true\nshade=true\n", {0, 0, false, true, 1.0}},
+  };
+  for (const auto& c : cases) {
+    auto read = shell::WindowState::read(c.text);
+    ASSERT_TRUE(read) << c.label;
+    EXPECT_EQ(*read, c.state) << c.label;
+  }
+  EXPECT_FALSE(shell::WindowState::read("\x01\x02 garbage"));
+}
+
+}  // namespace
