@@ -111,7 +111,11 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);
   g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri_changed), this);
-  if (conduct_.unread_count) g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWin::on_title_changed), this);
+  // The program's own window speaks for the site; a sign-in pop-up's title
+  // says nothing of unread mail.
+  if (conduct_.unread_count && !related_view) {
+    g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWin::on_title_changed), this);
+  }
   if (conduct_.browser_keys) {
     g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWin::on_button_press), this);
   }

@@ -19,9 +19,12 @@ import time
 import urllib.error
 import urllib.request
 
-# ctest ends a suite after 900 s and says nothing about where it stood: a
-# suite that overstays prints the stacks of all its threads and ends first.
-faulthandler.dump_traceback_later(840, exit=True)
+# ctest ends a suite after its time limit and says nothing about where it
+# stood: a suite that overstays prints the stacks of all its threads and ends
+# a minute before. ctest says the limit; benchmarks that use the harness run
+# as long as they need.
+if os.environ.get("VELLMARK_SUITE_SECONDS"):
+    faulthandler.dump_traceback_later(int(os.environ["VELLMARK_SUITE_SECONDS"]) - 60, exit=True)
 
 BUILD_DIR = os.environ.get("VELLMARK_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 MAKER = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "MacOS", "Vellmark"))

@@ -156,15 +156,22 @@ class MakerEnding(unittest.TestCase):
 
 
 class MakerEndingWithPreview(unittest.TestCase):
-    def test_closing_the_main_window_takes_the_preview_along(self):
+    def test_closing_the_main_window_takes_the_preview_and_its_windows_along(self):
         with harness.Xvfb() as xvfb:
-            site = harness.LocalSite()
+            # The previewed site opens a window of its own, as the app would.
+            site = harness.LocalSite(pages={"/": "<html><body><a id='more' target='_blank' href='/more'>more</a>"
+                                                 "</body></html>", "/more": "<html><body>more</body></html>"})
             self.addCleanup(site.close)
             driver = harness.WebDriver(xvfb, harness.MAKER)
             self.addCleanup(driver.quit)
             driver.wait_ready()
-            driver.invoke("open_preview_window", {"name": "Preview Site", "url": site.url})
+            driver.invoke("open_preview_window", {"name": "Preview Site", "url": site.url + "/"})
             harness.wait_for(lambda: harness.windows_named(xvfb.display, "Preview Site"), what="preview")
+            driver.switch_to_page(lambda href: href.startswith(site.url), "the preview")
+            harness.wait_for(lambda: driver.execute("return document.readyState") == "complete", what="the site")
+            driver.click("#more")
+            harness.wait_for(lambda: len(harness.windows_named(xvfb.display, "Preview Site")) == 2,
+                             what="the site's second window")
             main = harness.windows_named(xvfb.display, "Vellmark")[0]
             harness.xdotool(xvfb.display, "windowfocus", "--sync", main)
             harness.xdotool(xvfb.display, "key", "ctrl+w")
