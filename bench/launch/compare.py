@@ -26,18 +26,6 @@ import launch_bench  # noqa: E402
 import sites  # noqa: E402
 
 
-def bundle(runtime, folder, url, name):
-    contents = os.path.join(folder, name + ".app", "Contents")
-    os.makedirs(os.path.join(contents, "MacOS"))
-    os.makedirs(os.path.join(contents, "Resources"))
-    executable = os.path.join(contents, "MacOS", "VellmarkApp")
-    shutil.copyfile(runtime, executable)
-    os.chmod(executable, 0o755)
-    with open(os.path.join(contents, "Resources", "config.json"), "w") as config:
-        config.write('{"url": "%s", "title": "%s"}' % (url, name))
-    return executable
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("before")
@@ -47,8 +35,8 @@ def main():
     proxy_env = launch_bench.closed_port_proxy_env()
     site = sites.LoadTimingSite()
     folder = tempfile.mkdtemp(prefix="vellmark-bench-compare-")
-    programs = {"before": bundle(args.before, folder, site.url + "/", "Before"),
-                "after": bundle(args.after, folder, site.url + "/", "After")}
+    programs = {"before": launch_bench.make_bundle(None, folder, site.url + "/", "Before", args.before),
+                "after": launch_bench.make_bundle(None, folder, site.url + "/", "After", args.after)}
     results = {name: ([], []) for name in programs}
     try:
         with harness.Xvfb() as xvfb:

@@ -210,8 +210,10 @@ def bench_maker(build_dir, runs, xvfb, scr, proxy_env):
 
 # -- runtime launch and memory ----------------------------------------------------
 
-def make_bundle(build_dir, folder, url, name="Bench"):
-    template = os.path.join(build_dir, "Vellmark.app", "Contents", "Resources", "assets", "VellmarkApp.template")
+def make_bundle(build_dir, folder, url, name="Bench", runtime=None):
+    """A bundle with the build's runtime, or with the `runtime` file given."""
+    template = runtime or os.path.join(build_dir, "Vellmark.app", "Contents", "Resources", "assets",
+                                       "VellmarkApp.template")
     contents = os.path.join(folder, name + ".app", "Contents")
     os.makedirs(os.path.join(contents, "MacOS"))
     os.makedirs(os.path.join(contents, "Resources"))

@@ -65,7 +65,8 @@ class GtkWin final : public Window {
   // A bar above the page (downloads.cpp, permissions.cpp): the page keeps
   // running while it asks or tells. The window owns the bar until it is
   // closed or the window goes.
-  void add_bar(GtkWidget* bar);
+  // `what` names it in the trace once it is on screen.
+  void add_bar(GtkWidget* bar, const std::string& what);
   // Downloads that this window's page started (downloads.cpp).
   void take_download(WebKitDownload* download);
   // Tells the desktop the window wants attention when it is not the active

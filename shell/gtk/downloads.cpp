@@ -44,7 +44,7 @@ class DownloadBar {
     g_signal_connect(download, "received-data", G_CALLBACK(&DownloadBar::on_received_data), this);
     g_signal_connect(download, "failed", G_CALLBACK(&DownloadBar::on_failed), this);
     g_signal_connect(download, "finished", G_CALLBACK(&DownloadBar::on_finished), this);
-    window.add_bar(bar_);
+    window.add_bar(bar_, "download");
   }
 
   ~DownloadBar() {

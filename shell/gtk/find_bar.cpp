@@ -42,8 +42,14 @@ GtkWidget* GtkWin::build_find_bar() {
   gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(find_bar_), TRUE);
 
   g_signal_connect(find_entry_, "search-changed", G_CALLBACK(&GtkWin::on_search_changed), this);
-  g_signal_connect_swapped(find_entry_, "activate",
-                           G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(true); }), this);
+  // Enter finds the next match, Shift+Enter the one before.
+  g_signal_connect(find_entry_, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+                     if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter) return FALSE;
+                     static_cast<GtkWin*>(self)->find_again((event->state & GDK_SHIFT_MASK) == 0);
+                     return TRUE;
+                   }),
+                   this);
   g_signal_connect_swapped(find_entry_, "next-match",
                            G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(true); }), this);
   g_signal_connect_swapped(find_entry_, "previous-match",
@@ -94,8 +100,10 @@ void GtkWin::find_again(bool forward) {
 
 void GtkWin::on_found_text(WebKitFindController*, guint count, gpointer data) {
   auto* self = static_cast<GtkWin*>(data);
-  // The first search of a text shows its first match; later ones move.
-  if (self->find_index_ == 0) self->find_index_ = 1;
+  // The first result of a new search shows its first match; the results of
+  // next and previous were counted when they were asked for.
+  if (self->find_index_ != 0) return;
+  self->find_index_ = 1;
   if (count > 0 && self->find_count_ == 0) self->find_count_ = count;
   self->show_find_status(true);
 }

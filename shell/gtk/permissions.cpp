@@ -64,8 +64,7 @@ class PermissionBar {
                                     }
                                   }),
                                   this);
-    window.add_bar(bar_);
-    window.gtk_app().trace(window.label(), "asks: " + permission_question(origin_.host, kinds_));
+    window.add_bar(bar_, "asks: " + permission_question(origin_.host, kinds_));
   }
 
   ~PermissionBar() {

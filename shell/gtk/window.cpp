@@ -128,8 +128,17 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
 
-void GtkWin::add_bar(GtkWidget* bar) {
+void GtkWin::add_bar(GtkWidget* bar, const std::string& what) {
   gtk_box_pack_start(GTK_BOX(bars_), bar, FALSE, FALSE, 0);
+  // Said once it is on screen, when its buttons can be pressed.
+  g_object_set_data_full(G_OBJECT(bar), "vm-what", g_strdup(what.c_str()), g_free);
+  g_signal_connect(bar, "map", G_CALLBACK(+[](GtkWidget* shown, gpointer self) {
+                     auto* window = static_cast<GtkWin*>(self);
+                     window->app_.trace(window->label_,
+                                        std::string("bar shown: ") +
+                                            static_cast<const char*>(g_object_get_data(G_OBJECT(shown), "vm-what")));
+                   }),
+                   this);
   gtk_widget_show_all(bar);
 }
 
@@ -308,6 +317,9 @@ gboolean GtkWin::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer da
   // The view answers at once and asks the page; a key the page leaves alone
   // comes back through here, and then the view declines it.
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  if (const char* name = gdk_keyval_name(event->keyval)) {
+    self->app_.trace(self->label_, std::string("key ") + name + " left by the page");
+  }
   if (self->conduct_.browser_keys && self->take_browser_key(event)) return TRUE;
   gtk_window_activate_key(window, event);
   // Handled either way: the window's own handler would hand the key to the

@@ -74,6 +74,7 @@ def keep_log(text, name):
     is kept there, to follow a failure in a loop of runs afterwards."""
     folder = os.environ.get("VELLMARK_TEST_LOGS")
     if folder:
+        os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, f"{name}-{os.getpid()}-{time.monotonic_ns()}.log"), "w") as log:
             log.write(text)
 
@@ -281,12 +282,36 @@ class Program:
         raise AssertionError(f"the program ended with status {self.process.returncode}: {self.output()}")
 
     def kill(self):
+        if not self._err.closed:
+            keep_log(self._read(self._err), f"program-{self.process.pid}")
         if self.process.poll() is None:
             with contextlib.suppress(ProcessLookupError):
                 os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
         self._out.close()
         self._err.close()
+
+
+class SiteAppsFixture:
+    """A test class's set-up for starting site apps: its own display (and,
+    with BUS, a session bus), a local site answering PAGES (or PAGE
+    everywhere) and a folder for bundles, all gone after the class."""
+
+    PAGE = "<html><head><title>Site</title></head><body>site</body></html>"
+    PAGES = None
+    BUS = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb().__enter__()
+        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
+        if cls.BUS:
+            cls.bus = SessionBus().__enter__()
+            cls.addClassCleanup(cls.bus.__exit__, None, None, None)
+        cls.site = LocalSite(page=cls.PAGE, pages=cls.PAGES)
+        cls.addClassCleanup(cls.site.close)
+        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
 
 
 def in_mount_namespace(setup, folder, argv):

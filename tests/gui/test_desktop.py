@@ -144,7 +144,8 @@ class RunningApp:
 
     def __init__(self, xvfb, argv, extra_env=None):
         port = harness.free_port()
-        self.program = harness.Program(argv, xvfb.env(**harness.AttachedWebDriver.attach_env(port), **(extra_env or {})))
+        env = xvfb.env(**harness.AttachedWebDriver.attach_env(port), **(extra_env or {}))
+        self.program = harness.Program(argv, env)
         try:
             self.driver = harness.AttachedWebDriver(port)
             harness.wait_for(lambda: self.program.alive() and self.driver.execute(
@@ -167,7 +168,7 @@ class RunningApp:
         self.program.kill()
 
 
-class SessionEnds(unittest.TestCase):
+class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
     """However a desktop session ends a site app, what the site wrote just
     before is there at the next launch, and that launch starts normally. A
     log-out, `kill` or a closed terminal quits as Quit does, with status 0."""
@@ -181,15 +182,6 @@ class SessionEnds(unittest.TestCase):
         ("local storage", "localStorage.setItem('kept', arguments[0])",
          "const v = localStorage.getItem('kept'); return v === null ? null : 'kept=' + v"),
     ]
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
-        cls.site = harness.LocalSite(page=SITE)
-        cls.addClassCleanup(cls.site.close)
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
-        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
 
     def test_what_the_site_wrote_survives_every_end(self):
         for number, status in self.ENDS:
@@ -214,7 +206,7 @@ def names_under(folder):
     return {name for _, folders, files in os.walk(folder) for name in folders + files}
 
 
-class DamagedSiteData(unittest.TestCase):
+class DamagedSiteData(harness.SiteAppsFixture, unittest.TestCase):
     """A site app whose data folder or launcher entry is damaged, or whose
     folders take no writes, still starts and shows its site, says so in one
     line naming the place, and never deletes what it finds: a damaged store
@@ -268,21 +260,13 @@ class DamagedSiteData(unittest.TestCase):
          ["Failed to register the app with the desktop: cannot write in {applications}: Read-only file system"]),
     ]
 
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
-        cls.site = harness.LocalSite(page=SITE)
-        cls.addClassCleanup(cls.site.close)
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
-        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
-
     def said(self, program):
         """The lines that name a place in the home folder."""
         return [line for line in program.stderr.splitlines() if self.xvfb.home in line]
 
     def test_the_site_shows_whatever_state_its_folders_are_in(self):
-        write = "document.cookie = 'kept=' + arguments[0] + '; max-age=86400'; localStorage.setItem('kept', arguments[0])"
+        write = ("document.cookie = 'kept=' + arguments[0] + '; max-age=86400';"
+                 "localStorage.setItem('kept', arguments[0])")
         read = "return [document.cookie, localStorage.getItem('kept')]"
         applications = os.path.join(self.xvfb.home, ".local", "share", "applications")
         for number, (case, damage, mount, lines) in enumerate(self.CASES):

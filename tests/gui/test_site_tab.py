@@ -3,12 +3,10 @@ new window, downloads, permissions, notifications and an unread count. The
 real runtime on a local site; 127.0.0.1 is the app's site and localhost,
 the same server under another name, is another site."""
 
-import json
 import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
@@ -51,21 +49,15 @@ def read_lines(path):
         return []
 
 
-class SiteAppCase(unittest.TestCase):
+class SiteAppCase(harness.SiteAppsFixture, unittest.TestCase):
     """One display, bus and local site per class; each test starts its own app."""
 
     PAGES = {"/": START, "/signin": SIGN_IN, "/same": PLAIN, "/elsewhere": PLAIN}
+    BUS = True
 
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
-        cls.bus = harness.SessionBus().__enter__()
-        cls.addClassCleanup(cls.bus.__exit__, None, None, None)
-        cls.site = harness.LocalSite(pages=cls.PAGES)
-        cls.addClassCleanup(cls.site.close)
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
-        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
+        super().setUpClass()
         cls.opened = fake_opener(cls.folder)
         cls.apps = 0
 
@@ -92,7 +84,8 @@ class NewWindows(SiteAppCase):
         before = len(read_lines(self.opened))
         running.driver.click("#other")
         harness.wait_for(lambda: read_lines(self.opened)[before:], what="the opener")
-        self.assertEqual(read_lines(self.opened)[before:], [f"http://localhost:{self.site.url.rsplit(':', 1)[1]}/elsewhere"])
+        port = self.site.url.rsplit(":", 1)[1]
+        self.assertEqual(read_lines(self.opened)[before:], [f"http://localhost:{port}/elsewhere"])
         time.sleep(0.5)
         self.assertEqual(len(running.driver.handles()), 1)
         self.assertNotIn("/elsewhere", self.site.requests)
@@ -192,6 +185,7 @@ class Downloads(SiteAppCase):
         # The engine holds the name and writes under one of its own until the
         # download is whole.
         harness.wait_for(lambda: "held.bin.wkdownload" in self.saved(), what="the download to start")
+        harness.wait_for(lambda: "bar shown: download" in running.program.output(), what="the download's bar")
         window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, self.title), what="the window")[0]
         harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
         harness.xdotool(self.xvfb.display, "key", "alt+c")  # the bar's Cancel
@@ -223,6 +217,7 @@ class Downloads(SiteAppCase):
                 self.assertTrue(os.path.isfile(os.path.join(self.downloads, saved)))
         self.assertEqual(set(os.listdir(self.xvfb.home)) - home_before, {"Downloads"} - home_before)
 
+
 ASKING = """<html><head><title>Inbox</title></head><body>inbox
 <button id="ask">Turn on notifications</button>
 <script>
@@ -249,7 +244,8 @@ class PermissionsAndNotifications(SiteAppCase):
 
     def answer(self, running, key):
         """Waits for the question's bar and answers it from the keyboard."""
-        harness.wait_for(lambda: "wants to show notifications" in running.program.output(), what="the question")
+        harness.wait_for(lambda: "bar shown: asks: " in running.program.output() and
+                         "wants to show notifications" in running.program.output(), what="the question")
         window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, self.title), what="the window")[0]
         harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
         harness.xdotool(self.xvfb.display, "key", key)
@@ -351,18 +347,27 @@ class KeysAndWindow(SiteAppCase):
     def traced(self, running, line):
         return harness.wait_for(lambda: line in running.program.output(), what=repr(line))
 
+    def shows(self, running, status):
+        """Waits until the find bar's latest status is `status`."""
+        def latest():
+            found = [line for line in running.program.output().splitlines() if ": find: " in line]
+            return found and found[-1].endswith(": find: " + status)
+        harness.wait_for(latest, what=f"the find bar to show {status!r}")
+
     def test_find_shows_where_it_is_and_esc_closes_it(self):
         running = self.start()
         self.key(running, "ctrl+f")
         self.traced(running, "find bar open")
         harness.xdotool(self.xvfb.display, "type", "apple")
-        self.traced(running, "find: 1 of 12")
-        self.key(running, "Return", "Return")
-        self.traced(running, "find: 3 of 12")
+        self.shows(running, "1 of 12")
+        self.key(running, "Return")
+        self.shows(running, "2 of 12")
+        self.key(running, "Return")
+        self.shows(running, "3 of 12")
         self.key(running, "shift+Return")
-        harness.wait_for(lambda: running.program.output().count("find: 2 of 12") >= 2, what="back to 2 of 12")
+        self.shows(running, "2 of 12")
         harness.xdotool(self.xvfb.display, "type", "zzz")
-        self.traced(running, "find: No matches")
+        self.shows(running, "No matches")
         self.key(running, "Escape")
         self.traced(running, "find bar closed")
 
@@ -424,7 +429,7 @@ class KeysAndWindow(SiteAppCase):
         x, y, _, height = harness.window_geometry(self.xvfb.display, self.focus(running))
         harness.xdotool(self.xvfb.display, "mousemove", int(x + left + 75), int(y + height - page_height + top + 10))
         harness.xdotool(self.xvfb.display, "click", "3")
-        line = self.traced(running, "spelling guesses: ")
+        self.traced(running, "spelling guesses: ")
         guesses = running.program.output().split("spelling guesses: ", 1)[1].splitlines()[0].split(", ")
         self.assertIn("spelling", guesses)
         self.key(running, "Escape")
