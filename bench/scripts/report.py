@@ -237,6 +237,10 @@ def main():
                   "[create/README.md](create/README.md)."]
     lines += ["", "What each drawing lever does to a site app's launch and memory, and where its memory sits:",
               "[levers.md](levers.md)."]
+    soak_readme = os.path.join(os.path.dirname(os.path.abspath(args.readme)), "soak", "README.md")
+    if os.path.isfile(soak_readme):
+        lines += ["", "Site apps kept busy for half an hour, one and ten at once (run by hand, not by `make bench`):",
+                  "[soak/README.md](soak/README.md)."]
     lines += ["", METHOD]
     with open(args.readme, "w") as f:
         f.write("\n".join(lines).rstrip() + "\n")
