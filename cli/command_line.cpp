@@ -41,17 +41,98 @@ Request read_create(const std::vector<std::string>& arguments) {
   return create;
 }
 
+// Options and at most one operand after the command word; "--" ends the
+// options, so an app whose id starts with a dash can still be named.
+struct Words {
+  std::vector<std::string> options;
+  std::vector<std::string> operands;
+};
+
+Words split_words(const std::vector<std::string>& arguments) {
+  Words words;
+  bool options_ended = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+    } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
+      words.options.push_back(argument);
+    } else {
+      words.operands.push_back(argument);
+    }
+  }
+  return words;
+}
+
+Request read_list(const std::vector<std::string>& arguments) {
+  const Words words = split_words(arguments);
+  ListApps list;
+  for (const std::string& option : words.options) {
+    if (option != "--json") return UsageError{"unknown option " + option};
+    list.json = true;
+  }
+  if (!words.operands.empty()) return UsageError{"list takes no NAME"};
+  return list;
+}
+
+Request read_remove(const std::vector<std::string>& arguments) {
+  const Words words = split_words(arguments);
+  RemoveApps remove;
+  bool missing = false;
+  for (const std::string& option : words.options) {
+    if (option == "--keep-data") {
+      remove.keep_data = true;
+    } else if (option == "--yes" || option == "-y") {
+      remove.yes = true;
+    } else if (option == "--missing") {
+      missing = true;
+    } else {
+      return UsageError{"unknown option " + option};
+    }
+  }
+  if (missing) {
+    if (!words.operands.empty()) return UsageError{"remove takes a NAME or --missing, not both"};
+    return remove;
+  }
+  if (words.operands.size() != 1) return UsageError{"remove takes one NAME or ID, or --missing"};
+  remove.app = words.operands[0];
+  return remove;
+}
+
+Request read_update(const std::vector<std::string>& arguments) {
+  const Words words = split_words(arguments);
+  bool all = false;
+  for (const std::string& option : words.options) {
+    if (option != "--all") return UsageError{"unknown option " + option};
+    all = true;
+  }
+  if (words.operands.size() > 1 || (all && !words.operands.empty())) {
+    return UsageError{"update takes one NAME or ID, or --all"};
+  }
+  UpdateApps update;
+  if (!words.operands.empty()) update.app = words.operands[0];
+  return update;
+}
+
 }  // namespace
 
 Request read_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return StartMaker{};
-  if (asks_for_help(arguments)) return ShowHelp{};
+  if (asks_for_help(arguments)) {
+    for (const char* command : {"create", "list", "remove", "update"}) {
+      if (arguments[0] == command) return ShowHelp{command};
+    }
+    return ShowHelp{};
+  }
   const std::string& first = arguments[0];
   if (first == "--version") {
     if (arguments.size() > 1) return UsageError{"--version takes no arguments"};
     return ShowVersion{};
   }
   if (first == "create") return read_create(arguments);
+  if (first == "list") return read_list(arguments);
+  if (first == "remove") return read_remove(arguments);
+  if (first == "update") return read_update(arguments);
   if (first.starts_with("-")) return UsageError{"unknown option " + first};
   return UsageError{"unknown command " + first};
 }

@@ -12,21 +12,39 @@ namespace vellmark::cli {
 inline constexpr std::string_view usage_text =
     "Usage: vellmark\n"
     "       vellmark create NAME URL [--icon FILE.png]\n"
+    "       vellmark list [--json]\n"
+    "       vellmark remove NAME|ID [--keep-data] [--yes]\n"
+    "       vellmark remove --missing [--keep-data] [--yes]\n"
+    "       vellmark update [NAME|ID|--all]\n"
     "       vellmark --help | --version\n";
 
 struct StartMaker {};
-struct ShowHelp {};
+struct ShowHelp {
+  std::string command;  // the command whose help is asked for; empty for all
+};
 struct ShowVersion {};
 struct CreateApp {
   std::string name;
   std::string url;
   std::optional<std::string> icon;  // as given; nothing for the maker's own picture
 };
+struct ListApps {
+  bool json = false;
+};
+struct RemoveApps {
+  std::optional<std::string> app;  // a name or id; nothing with --missing
+  bool keep_data = false;
+  bool yes = false;
+};
+struct UpdateApps {
+  std::optional<std::string> app;  // a name or id; nothing for every app
+};
 struct UsageError {
   std::string problem;
 };
 
-using Request = std::variant<StartMaker, ShowHelp, ShowVersion, CreateApp, UsageError>;
+using Request =
+    std::variant<StartMaker, ShowHelp, ShowVersion, CreateApp, ListApps, RemoveApps, UpdateApps, UsageError>;
 
 // `arguments` without the program name. --help anywhere before "--" asks
 // for help; "--" ends the options of create, so a NAME or URL may start with

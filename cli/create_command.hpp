@@ -8,19 +8,9 @@
 #include "command_line.hpp"
 #include "desktop/xdg_dirs.hpp"
 #include "maker/builder/bundle_builder.hpp"
+#include "outcome.hpp"
 
 namespace vellmark::cli {
-
-// Exit statuses of the command.
-inline constexpr int exit_created = 0;
-inline constexpr int exit_build_failed = 1;
-inline constexpr int exit_refused = 2;  // usage errors and input the form would refuse
-
-struct Outcome {
-  int status;
-  std::string out;  // for standard output
-  std::string err;  // for standard error
-};
 
 // A relative icon path is taken from the working folder.
 Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& environment,

@@ -2,36 +2,29 @@
 // from a script. Links no GTK and starts no web engine.
 #include <vellmark/build_config.hpp>
 
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "app_commands.hpp"
 #include "command_line.hpp"
+#include "common/bundle_layout.hpp"
 #include "common/result.hpp"
 #include "create_command.hpp"
+#include "desktop/file_io.hpp"
+#include "help_text.hpp"
 #include "maker/app_creation.hpp"
+#include "maker/builder/bundle_layout.hpp"
 #include "shell/process_paths.hpp"
 #include "start_maker.hpp"
 
 namespace {
 
 using namespace vellmark;
-
-constexpr std::string_view help_text =
-    "\n"
-    "Without arguments, vellmark opens the Vellmark window.\n"
-    "\n"
-    "  create NAME URL    write NAME.app for the web site at URL into your\n"
-    "                     Downloads folder, add it to the applications menu\n"
-    "                     and print the bundle's path\n"
-    "  --icon FILE.png    the app's icon (by default Vellmark's own picture)\n"
-    "  --help             show this help\n"
-    "  --version          show the version\n"
-    "\n"
-    "NAME holds letters and spaces only; URL starts with http:// or https://.\n"
-    "Exit status: 0 done, 1 the app could not be built, 2 arguments refused.\n";
 
 // The maker's own status for a start that failed.
 constexpr int exit_start_failed = vellmark::startup_failure_status;
@@ -42,20 +35,50 @@ int start_maker() {
     std::cerr << "Error while running Vellmark: cannot find where vellmark lies" << std::endl;
     return exit_start_failed;
   }
-  // Beside this program in the maker's bundle. Returns only on failure; the
-  // reason is taken before anything is written, as standard error is the
-  // maker's once it runs.
-  const std::string failure = cli::start_maker(image->parent_path() / VELLMARK_MAKER_FILE);
+  // In the MacOS folder beside this program's Helpers folder in the maker's
+  // bundle. Returns only on failure; the reason is taken before anything is
+  // written, as standard error is the maker's once it runs.
+  const std::string failure =
+      cli::start_maker(image->parent_path().parent_path() / bundle::macos_folder / VELLMARK_MAKER_FILE);
   std::cerr << "Error while running Vellmark: " << failure << std::endl;
   return exit_start_failed;
 }
 
-int create(const cli::CreateApp& request) {
-  auto outcome = cli::run_create(request, maker::real_build_environment(shell::resource_folder()),
-                                 desktop::xdg_dirs_from_environment());
+int report(const cli::Outcome& outcome) {
   std::cout << outcome.out << std::flush;
   std::cerr << outcome.err << std::flush;
   return outcome.status;
+}
+
+int create(const cli::CreateApp& request) {
+  return report(cli::run_create(request, maker::real_build_environment(shell::resource_folder()),
+                                desktop::xdg_dirs_from_environment()));
+}
+
+template <class Run>
+cli::Outcome with_home(const Run& run) {
+  const auto dirs = desktop::xdg_dirs_from_environment();
+  if (!dirs) return {cli::exit_failed, "", "vellmark: cannot find your home folder (HOME is not set)\n"};
+  return run(*dirs);
+}
+
+// Far above any runtime we build.
+constexpr std::size_t runtime_limit = 64 * 1024 * 1024;
+
+cli::ThisVellmark this_vellmark() {
+  cli::ThisVellmark self{"", build::version};
+  if (auto resources = shell::resource_folder()) {
+    auto bytes = desktop::read_small_file(*resources / builder::runtime_resource, runtime_limit);
+    if (bytes) self.runtime = std::move(*bytes);
+  }
+  return self;
+}
+
+bool ask_on_terminal(const std::string& question) {
+  std::cerr << question << " [y/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
 }  // namespace
@@ -68,13 +91,22 @@ int main(int argc, char** argv) {
         if constexpr (std::is_same_v<Kind, cli::StartMaker>) {
           return start_maker();
         } else if constexpr (std::is_same_v<Kind, cli::ShowHelp>) {
-          std::cout << cli::usage_text << help_text;
+          if (request.command.empty()) std::cout << cli::usage_text;
+          std::cout << cli::help_for(request.command);
           return 0;
         } else if constexpr (std::is_same_v<Kind, cli::ShowVersion>) {
           std::cout << "vellmark " << build::version << "\n";
           return 0;
         } else if constexpr (std::is_same_v<Kind, cli::CreateApp>) {
           return create(request);
+        } else if constexpr (std::is_same_v<Kind, cli::ListApps>) {
+          return report(with_home([&](const auto& dirs) { return cli::run_list(request, dirs, this_vellmark()); }));
+        } else if constexpr (std::is_same_v<Kind, cli::RemoveApps>) {
+          const cli::Confirm confirm = request.yes || !::isatty(STDIN_FILENO) ? cli::Confirm() : ask_on_terminal;
+          return report(
+              with_home([&](const auto& dirs) { return cli::run_remove(request, dirs, this_vellmark(), confirm); }));
+        } else if constexpr (std::is_same_v<Kind, cli::UpdateApps>) {
+          return report(with_home([&](const auto& dirs) { return cli::run_update(request, dirs, this_vellmark()); }));
         } else {
           std::cerr << "vellmark: " << request.problem << "\n" << cli::usage_text;
           return cli::exit_refused;

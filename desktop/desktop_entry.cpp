@@ -77,6 +77,9 @@ std::optional<std::string> render_desktop_entry(const LauncherEntry& entry) {
                                 std::string_view(entry.wm_class), std::string_view(entry.comment)}) {
     if (!is_writable(text)) return std::nullopt;
   }
+  for (const auto& [key, value] : entry.own_keys) {
+    if (!is_writable(value)) return std::nullopt;
+  }
 
   // 1.4: the validator of Debian 12 refuses 1.5 as unknown, and nothing here
   // is newer than 1.0 anyway.
@@ -92,6 +95,7 @@ std::optional<std::string> render_desktop_entry(const LauncherEntry& entry) {
   if (!entry.icon.empty()) line("Icon", escape_value(entry.icon));
   if (!entry.wm_class.empty()) line("StartupWMClass", escape_value(entry.wm_class));
   out += "Terminal=false\nStartupNotify=true\nCategories=Network;\n";
+  for (const auto& [key, value] : entry.own_keys) line(key, escape_value(value));
   return out;
 }
 

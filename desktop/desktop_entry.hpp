@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vellmark::desktop {
 
@@ -14,6 +16,8 @@ struct LauncherEntry {
   std::string icon;            // an icon name or an absolute path
   std::string wm_class;        // what the program's windows call themselves
   std::string comment;
+  // Keys of our own ("X-…" names), written after the standard ones.
+  std::vector<std::pair<std::string, std::string>> own_keys = {};
 };
 
 // The file's text. Exec holds the path as one double-quoted argument, so any

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace vellmark::desktop {
 namespace {
 
@@ -65,7 +67,7 @@ std::optional<std::string> read_small_file(const fs::path& path, std::size_t lim
   return bytes;
 }
 
-std::optional<std::string> replace_file(const fs::path& path, std::string_view bytes) {
+std::optional<std::string> replace_file(const fs::path& path, std::string_view bytes, fs::perms mode) {
   const fs::path folder = path.parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
@@ -85,7 +87,8 @@ std::optional<std::string> replace_file(const fs::path& path, std::string_view b
   CFile file(opened);
 
   std::string failure;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0 ||
+      ::fsync(::fileno(file.get())) != 0) {
     failure = "cannot write " + path.string() + ": " + errno_text(errno);
   }
   if (!file.close() && failure.empty()) {
@@ -94,9 +97,7 @@ std::optional<std::string> replace_file(const fs::path& path, std::string_view b
   if (failure.empty()) {
     // Set outright: the process umask would otherwise decide, and the desktop
     // needs to read the file whatever it was.
-    fs::permissions(temporary,
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                    fs::perm_options::replace, error);
+    fs::permissions(temporary, mode, fs::perm_options::replace, error);
     if (error) failure = "cannot set the mode of " + path.string() + ": " + error.message();
   }
   if (failure.empty()) {

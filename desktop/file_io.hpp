@@ -15,10 +15,16 @@ namespace vellmark::desktop {
 // every start of an app.
 std::optional<std::string> read_small_file(const std::filesystem::path& path, std::size_t limit);
 
+inline constexpr std::filesystem::perms readable_file_mode =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
+    std::filesystem::perms::others_read;
+
 // Writes the bytes to a fresh file in the target's folder (creating the
-// folders on the way) with mode 0644 and renames it over `path`, so readers
-// see the old file or the new one, never a part. Answers the error
-// description, or nothing on success; no temporary file is left behind.
-std::optional<std::string> replace_file(const std::filesystem::path& path, std::string_view bytes);
+// folders on the way) with the given mode, flushes them to the disk and
+// renames the file over `path`, so readers, and the disk after a crash, hold
+// the old file or the new one, never a part. Answers the error description,
+// or nothing on success; no temporary file is left behind.
+std::optional<std::string> replace_file(const std::filesystem::path& path, std::string_view bytes,
+                                        std::filesystem::perms mode = readable_file_mode);
 
 }  // namespace vellmark::desktop

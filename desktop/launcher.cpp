@@ -28,11 +28,17 @@ struct PlannedEntry {
 };
 
 PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
-  const std::string dbus_id = dbus_app_id(bundle_app_id(bundle));
+  const std::string app_id = bundle_app_id(bundle);
+  const std::string dbus_id = dbus_app_id(app_id);
   LauncherPaths paths = launcher_paths(dirs, dbus_id);
   const LauncherEntry entry{std::string(name),
-                            bundle / layout::contents_folder / layout::macos_folder / layout::runtime_file, dbus_id,
-                            dbus_id, std::string(url)};
+                            bundle / layout::contents_folder / layout::macos_folder / layout::runtime_file,
+                            dbus_id,
+                            dbus_id,
+                            std::string(url),
+                            {{std::string(bundle_key), bundle.string()},
+                             {std::string(app_id_key), app_id},
+                             {std::string(address_key), std::string(url)}}};
   return {std::move(paths.entry), std::move(paths.icons), render_desktop_entry(entry)};
 }
 

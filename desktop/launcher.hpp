@@ -18,6 +18,13 @@ struct LauncherPaths {
 
 LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id);
 
+// Keys that mark a launcher file as one of ours and say, without the bundle,
+// which app it stands for: the bundle's path, its identifier from Info.plist
+// (which names its site-data folders) and its web address.
+inline constexpr std::string_view bundle_key = "X-Vellmark-Bundle";
+inline constexpr std::string_view app_id_key = "X-Vellmark-Id";
+inline constexpr std::string_view address_key = "X-Vellmark-Address";
+
 // Writes the launcher file for the bundle (which must be an absolute path)
 // and its 128, 256 and 512 px icons taken from Contents/Resources/icon.icns.
 // Each file is replaced atomically. Sizes the icon file lacks are removed,

@@ -17,6 +17,7 @@
 #include "common/link_rule.hpp"
 #include "common/product_names.hpp"
 #include "common/result.hpp"
+#include "common/runtime_stamp.hpp"
 #include "config_location.hpp"
 #include "desktop_standing.hpp"
 #include "shell/app.hpp"
@@ -24,6 +25,11 @@
 #include "shell/process_paths.hpp"
 
 namespace {
+
+// Read from a bundle's copy by `vellmark list` and `vellmark update`; kept by
+// the linker although nothing here reads it.
+[[gnu::used, gnu::retain]] constexpr char runtime_stamp[] = "VellmarkApp runtime version " VELLMARK_RUNTIME_VERSION;
+static_assert(std::string_view(runtime_stamp).starts_with(vellmark::runtime_stamp_prefix));
 
 // A start-up failure: the line on standard error, and the same text in a
 // dialog, since a program started from a launcher has no terminal to show it.

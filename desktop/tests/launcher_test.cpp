@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
+#include <utility>
+
 #include "desktop/app_identity.hpp"
 #include "desktop/desktop_entry.hpp"
 #include "glib_owner.hpp"
@@ -96,7 +99,14 @@ TEST_F(Launcher, RegisterWritesTheEntryAndThreeIcons) {
 
   const LauncherPaths p = paths();
   const fs::path program = bundle / "Contents" / "MacOS" / "VellmarkApp";
-  EXPECT_EQ(read_bytes(p.entry), render_desktop_entry({"R&D Site", program, dbus_id, dbus_id, "https://example.com/"}));
+  EXPECT_EQ(read_bytes(p.entry), render_desktop_entry({"R&D Site",
+                                                       program,
+                                                       dbus_id,
+                                                       dbus_id,
+                                                       "https://example.com/",
+                                                       {{"X-Vellmark-Bundle", bundle.string()},
+                                                        {"X-Vellmark-Id", app_id},
+                                                        {"X-Vellmark-Address", "https://example.com/"}}}));
   // The first element of each size wins: the @2x image of the size below.
   EXPECT_EQ(read_bytes(p.icons[0]), element_data(elements, "ic07"));
   EXPECT_EQ(read_bytes(p.icons[1]), element_data(elements, "ic13"));
@@ -116,6 +126,15 @@ TEST_F(Launcher, RegisterWritesTheEntryAndThreeIcons) {
   GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(p.entry.c_str()));
   ASSERT_TRUE(info);
   EXPECT_STREQ(g_desktop_app_info_get_startup_wm_class(info.get()), dbus_id);
+  // Our marks read back as written, through the desktop's own reader.
+  const std::pair<const char*, std::string> marks[] = {{"X-Vellmark-Bundle", bundle.string()},
+                                                       {"X-Vellmark-Id", app_id},
+                                                       {"X-Vellmark-Address", "https://example.com/"}};
+  for (const auto& [key, value] : marks) {
+    std::unique_ptr<char, decltype(&g_free)> read(g_desktop_app_info_get_string(info.get(), key), g_free);
+    ASSERT_TRUE(read) << key;
+    EXPECT_EQ(read.get(), value) << key;
+  }
 }
 
 TEST_F(Launcher, WithoutAUsableIconFileOnlyTheEntryIsWritten) {

@@ -12,11 +12,15 @@ import unittest
 
 import harness
 
-COMMAND = os.path.join(os.path.dirname(harness.MAKER), "vellmark")
+COMMAND = harness.COMMAND
 DEFAULT_ICON = os.path.join(harness.RESOURCES, "assets", "app.png")
 
 USAGE = ("Usage: vellmark\n"
          "       vellmark create NAME URL [--icon FILE.png]\n"
+         "       vellmark list [--json]\n"
+         "       vellmark remove NAME|ID [--keep-data] [--yes]\n"
+         "       vellmark remove --missing [--keep-data] [--yes]\n"
+         "       vellmark update [NAME|ID|--all]\n"
          "       vellmark --help | --version\n")
 
 # The form's messages, word for word.
@@ -56,6 +60,16 @@ class Arguments(unittest.TestCase):
              usage_error("--icon needs a PNG file")),
             ("icon twice", ["create", "Site", "http://ab", "--icon", "a.png", "--icon=b.png"], 2, "",
              usage_error("--icon given twice")),
+            ("list with a name", ["list", "Mail"], 2, "", usage_error("list takes no NAME")),
+            ("list option", ["list", "--all"], 2, "", usage_error("unknown option --all")),
+            ("remove alone", ["remove"], 2, "", usage_error("remove takes one NAME or ID, or --missing")),
+            ("remove two", ["remove", "A", "B"], 2, "", usage_error("remove takes one NAME or ID, or --missing")),
+            ("remove a name and missing", ["remove", "A", "--missing"], 2, "",
+             usage_error("remove takes a NAME or --missing, not both")),
+            ("remove option", ["remove", "A", "--force"], 2, "", usage_error("unknown option --force")),
+            ("update two", ["update", "A", "B"], 2, "", usage_error("update takes one NAME or ID, or --all")),
+            ("update a name and all", ["update", "--all", "A"], 2, "",
+             usage_error("update takes one NAME or ID, or --all")),
             ("empty name", ["create", "", "http://ab"], 2, "", EMPTY_NAME),
             ("empty name and address", ["create", "", ""], 2, "", EMPTY_NAME),
             ("digit in the name", ["create", "Site2", "http://ab"], 2, "", NAME_RULE),
@@ -81,12 +95,22 @@ class Arguments(unittest.TestCase):
     def test_help(self):
         home = tempfile.mkdtemp(prefix="vellmark-home-")
         self.addCleanup(shutil.rmtree, home, True)
-        for args in (["--help"], ["-h"], ["create", "Site", "--help"], ["frobnicate", "--help"]):
+        cases = [
+            # arguments, what the help starts with, a line it holds
+            (["--help"], USAGE, "  remove NAME|ID "),
+            (["-h"], USAGE, "  update [NAME|ID] "),
+            (["frobnicate", "--help"], USAGE, "  list "),
+            (["create", "Site", "--help"], "Usage: vellmark create NAME URL", "  --icon FILE.png "),
+            (["list", "--help"], "Usage: vellmark list [--json]\n", "  --json "),
+            (["remove", "Mail", "--help"], "Usage: vellmark remove NAME|ID", "  --keep-data "),
+            (["update", "-h"], "Usage: vellmark update [NAME|ID|--all]\n", "A running app is not updated."),
+        ]
+        for args, start, line in cases:
             with self.subTest(args=args):
                 ran = vellmark(args, home)
                 self.assertEqual((ran.returncode, ran.stderr), (0, ""))
-                self.assertTrue(ran.stdout.startswith(USAGE), ran.stdout)
-                self.assertIn("--icon FILE.png", ran.stdout)
+                self.assertTrue(ran.stdout.startswith(start), ran.stdout)
+                self.assertIn(line, ran.stdout)
         self.assertEqual(os.listdir(home), [])
 
 
@@ -95,11 +119,26 @@ class StartWithoutTheMaker(unittest.TestCase):
     def test_a_command_without_the_maker_beside_it_says_so(self):
         folder = tempfile.mkdtemp(prefix="vellmark-alone-")
         self.addCleanup(shutil.rmtree, folder, True)
-        alone = shutil.copy(COMMAND, folder)
+        os.mkdir(os.path.join(folder, "Helpers"))
+        alone = shutil.copy(COMMAND, os.path.join(folder, "Helpers"))
         ran = subprocess.run([alone], env={"PATH": os.environ["PATH"]}, capture_output=True, text=True, timeout=60)
-        missing = os.path.join(folder, os.path.basename(harness.MAKER))
+        missing = os.path.join(folder, "MacOS", os.path.basename(harness.MAKER))
         self.assertEqual((ran.returncode, ran.stdout, ran.stderr),
                          (101, "", f"Error while running Vellmark: cannot start {missing}: No such file or directory\n"))
+
+
+class MakerBundle(unittest.TestCase):
+
+    def test_no_two_names_differ_only_by_case(self):
+        # A case-insensitive file system (macOS's default) would keep one of them.
+        bundle = os.path.dirname(os.path.dirname(os.path.dirname(harness.MAKER)))
+        seen = {}
+        for folder, dirs, files in os.walk(bundle):
+            for name in dirs + files:
+                path = os.path.relpath(os.path.join(folder, name), bundle)
+                self.assertNotIn(path.casefold(), seen, f"{path} and {seen.get(path.casefold())}")
+                seen[path.casefold()] = path
+        self.assertIn(os.path.join("Contents", "Helpers", "vellmark"), seen.values())
 
 
 class Create(unittest.TestCase):

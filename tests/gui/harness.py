@@ -28,6 +28,9 @@ if os.environ.get("VELLMARK_SUITE_SECONDS"):
 
 BUILD_DIR = os.environ.get("VELLMARK_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 MAKER = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "MacOS", "Vellmark"))
+# The vellmark command, in a folder of its own so no name in the bundle
+# differs from another only by case.
+COMMAND = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "Helpers", "vellmark"))
 RESOURCES = os.path.abspath(os.path.join(BUILD_DIR, "Vellmark.app", "Contents", "Resources"))
 RUNTIME_TEMPLATE = os.path.join(RESOURCES, "assets", "VellmarkApp.template")
 

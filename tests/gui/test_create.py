@@ -179,7 +179,7 @@ class CreateFromThePage(unittest.TestCase):
         self.assertEqual(tree(self.downloads), before)
 
     def test_the_maker_and_the_command_creating_one_name_at_once(self):
-        command = os.path.join(os.path.dirname(harness.MAKER), "vellmark")
+        command = harness.COMMAND
         urls = {"maker": self.site.url + "/from-the-maker", "command": self.site.url + "/from-the-command"}
         for round_ in range(4):
             with self.subTest(round=round_):

@@ -7,7 +7,7 @@ import stat
 APP_ID = "app.vellmark.Vellmark"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
 BUNDLE = "lib/vellmark/Vellmark.app/Contents"
-COMMAND_LINK_TARGET = "../" + BUNDLE + "/MacOS/vellmark"
+COMMAND_LINK_TARGET = "../" + BUNDLE + "/Helpers/vellmark"
 DESKTOP_ENTRY = f"share/applications/{APP_ID}.desktop"
 METAINFO = f"share/metainfo/{APP_ID}.metainfo.xml"
 
@@ -19,7 +19,7 @@ def expected_tree():
     tree = {
         "bin/vellmark": LINK,
         f"{BUNDLE}/MacOS/Vellmark": PROGRAM,
-        f"{BUNDLE}/MacOS/vellmark": PROGRAM,
+        f"{BUNDLE}/Helpers/vellmark": PROGRAM,
         f"{BUNDLE}/Resources/tools/sips": PROGRAM,
         f"{BUNDLE}/Resources/tools/iconutil": PROGRAM,
         f"{BUNDLE}/Resources/assets/VellmarkApp.template": PROGRAM,
@@ -29,6 +29,7 @@ def expected_tree():
         DESKTOP_ENTRY: FILE,
         METAINFO: FILE,
         "share/man/man1/vellmark.1.gz": FILE,
+        "share/bash-completion/completions/vellmark": FILE,
         "share/doc/vellmark/maker.png": FILE,
     }
     for size in ICON_SIZES:

@@ -6,6 +6,7 @@ import glob
 import gzip
 import json
 import os
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -129,6 +130,30 @@ class InstalledTree(unittest.TestCase):
         self.assertRegex(text, rf'^\.TH VELLMARK 1 "[0-9-]+" "vellmark {harness.build_version()}"')
         for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"):
             self.assertIn(f"\n.SH {section}\n", text)
+
+    def test_bash_completion(self):
+        home = tempfile.mkdtemp(prefix="vellmark-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        env = {"HOME": home, "PATH": os.path.dirname(self.command) + ":" + os.environ["PATH"]}
+        made = run([self.command, "create", "Mail", "https://mail.example.com/"], env=env)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        completion = self.path("share/bash-completion/completions/vellmark")
+        cases = [
+            # the words typed so far, what completes the last one
+            (["vellmark", "re"], ["remove"]),
+            (["vellmark", ""], ["create", "list", "remove", "update", "--help", "--version"]),
+            (["vellmark", "list", "--"], ["--json", "--help"]),
+            (["vellmark", "remove", "--k"], ["--keep-data"]),
+            (["vellmark", "remove", "com."], ["com.vellmark.Mail"]),
+            (["vellmark", "update", ""], ["--all", "--help", "com.vellmark.Mail"]),
+        ]
+        for words, expected in cases:
+            with self.subTest(words=words):
+                script = (f"source {shlex.quote(completion)}; COMP_WORDS=({' '.join(map(shlex.quote, words))}); "
+                          f"COMP_CWORD={len(words) - 1}; _vellmark; printf '%s\\n' \"${{COMPREPLY[@]}}\"")
+                ran = run(["bash", "--norc", "-c", script], env=env)
+                self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+                self.assertEqual(ran.stdout.split(), expected)
 
     def test_the_installed_command_creates_an_app(self):
         home = tempfile.mkdtemp(prefix="vellmark-home-")

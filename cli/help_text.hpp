@@ -1,0 +1,81 @@
+#pragma once
+// What `vellmark --help` and `vellmark COMMAND --help` print after the usage.
+#include <string_view>
+
+namespace vellmark::cli {
+
+inline constexpr std::string_view general_help =
+    "\n"
+    "Without arguments, vellmark opens the Vellmark window.\n"
+    "\n"
+    "  create NAME URL    write NAME.app for the web site at URL into your\n"
+    "                     Downloads folder, add it to the applications menu\n"
+    "                     and print the bundle's path\n"
+    "  list               the apps made with Vellmark on this account\n"
+    "  remove NAME|ID     take an app off this account\n"
+    "  update [NAME|ID]   put this Vellmark's runtime into apps made earlier\n"
+    "  --help             show this help (COMMAND --help: that command's)\n"
+    "  --version          show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 arguments refused.\n";
+
+inline constexpr std::string_view create_help =
+    "Usage: vellmark create NAME URL [--icon FILE.png]\n"
+    "\n"
+    "Writes NAME.app for the web site at URL into your Downloads folder, adds it\n"
+    "to the applications menu and prints the bundle's path.\n"
+    "\n"
+    "  --icon FILE.png    the app's icon (by default Vellmark's own picture)\n"
+    "\n"
+    "NAME holds letters and spaces only; URL starts with http:// or https://.\n"
+    "Exit status: 0 done, 1 the app could not be built, 2 arguments refused.\n";
+
+inline constexpr std::string_view list_help =
+    "Usage: vellmark list [--json]\n"
+    "\n"
+    "Lists the apps made with Vellmark on this account, found through their\n"
+    "launcher entries: name, ID, state, runtime, size of the site data, web\n"
+    "address and bundle. State is ok; moved (the launcher entry no longer\n"
+    "matches the bundle, and the app's next start refreshes it); or missing\n"
+    "(the bundle is gone). Runtime is the version inside the bundle, and\n"
+    "whether it is this Vellmark's.\n"
+    "\n"
+    "  --json    a JSON array for scripts instead of a table\n"
+    "\n"
+    "Exit status: 0.\n";
+
+inline constexpr std::string_view remove_help =
+    "Usage: vellmark remove NAME|ID [--keep-data] [--yes]\n"
+    "       vellmark remove --missing [--keep-data] [--yes]\n"
+    "\n"
+    "Takes an app off this account: its launcher entry and icons, its site\n"
+    "data and cache (sign-ins included), and its bundle, which goes to the\n"
+    "trash. A bundle on a file system without a trash is left in place.\n"
+    "A running app is not removed.\n"
+    "\n"
+    "  --keep-data    keep the site data and cache\n"
+    "  --yes          do not ask first (nothing is asked without a terminal)\n"
+    "  --missing      every app whose bundle is gone\n"
+    "\n"
+    "Exit status: 0 done, 1 failed or not confirmed, 2 arguments refused or no\n"
+    "such app, or a name that two apps share (give the ID).\n";
+
+inline constexpr std::string_view update_help =
+    "Usage: vellmark update [NAME|ID|--all]\n"
+    "\n"
+    "Puts this Vellmark's runtime into the apps made earlier that carry\n"
+    "another one: one app, or every app (the default). The bundle's other\n"
+    "files and the site data stay as they are. A running app is not updated.\n"
+    "\n"
+    "Exit status: 0 done or nothing to do, 1 failed, 2 arguments refused or no\n"
+    "such app.\n";
+
+inline std::string_view help_for(std::string_view command) {
+  if (command == "create") return create_help;
+  if (command == "list") return list_help;
+  if (command == "remove") return remove_help;
+  if (command == "update") return update_help;
+  return general_help;
+}
+
+}  // namespace vellmark::cli

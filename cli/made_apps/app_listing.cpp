@@ -1,0 +1,132 @@
+#include "app_listing.hpp"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <system_error>
+
+#include "common/app_config.hpp"
+#include "common/bundle_layout.hpp"
+#include "common/file_descriptor.hpp"
+#include "common/runtime_stamp.hpp"
+#include "desktop/app_identity.hpp"
+#include "desktop/file_io.hpp"
+#include "desktop/launcher.hpp"
+#include "folder_size.hpp"
+
+namespace vellmark::made_apps {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Far above any entry we write; a stray huge file is not loaded.
+constexpr std::size_t entry_limit = 64 * 1024;
+// Far above any runtime we build.
+constexpr std::size_t runtime_limit = 64 * 1024 * 1024;
+
+struct KeyFileFree {
+  void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+
+std::optional<std::string> entry_string(GKeyFile* file, std::string_view key) {
+  gchar* value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, std::string(key).c_str(), nullptr);
+  if (!value) return std::nullopt;
+  std::string text(value);
+  g_free(value);
+  return text;
+}
+
+std::optional<AppConfig> read_config(const fs::path& bundle) {
+  const fs::path path = bundle / bundle::contents_folder / bundle::resources_folder / bundle::config_file;
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  auto read = read_app_config(fd.get());
+  return read.config;
+}
+
+// What the app's next start would make of its entry: it rewrites an entry
+// that differs from what registering the bundle writes now.
+AppState bundle_state(const MadeApp& app, const desktop::XdgDirs& dirs) {
+  std::error_code error;
+  if (!fs::is_regular_file(runtime_path(app.bundle), error)) return AppState::missing;
+  const auto config = read_config(app.bundle);
+  if (!config) return AppState::moved;
+  const bool same_entry = desktop::launcher_paths(dirs, app.id).entry == app.entry &&
+                          desktop::dbus_app_id(desktop::bundle_app_id(app.bundle)) == app.id;
+  return same_entry && desktop::launcher_is_current(dirs, app.bundle, config->title, config->url) ? AppState::ok
+                                                                                                  : AppState::moved;
+}
+
+}  // namespace
+
+fs::path runtime_path(const fs::path& bundle) {
+  return bundle / bundle::contents_folder / bundle::macos_folder / bundle::runtime_file;
+}
+
+bool bundle_holds_app(const MadeApp& app) {
+  std::error_code error;
+  return app.bundle.extension() == bundle::suffix && fs::is_regular_file(runtime_path(app.bundle), error) &&
+         desktop::dbus_app_id(desktop::bundle_app_id(app.bundle)) == app.id;
+}
+
+std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDirs& dirs,
+                                     std::string_view our_runtime) {
+  const auto text = desktop::read_small_file(entry, entry_limit);
+  if (!text) return std::nullopt;
+  std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+  if (!g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE, nullptr)) {
+    return std::nullopt;
+  }
+  auto bundle = entry_string(file.get(), desktop::bundle_key);
+  auto bundle_id = entry_string(file.get(), desktop::app_id_key);
+  auto address = entry_string(file.get(), desktop::address_key);
+  auto name = entry_string(file.get(), "Name");
+  if (!bundle || !bundle_id || !address || !name || bundle->empty()) return std::nullopt;
+
+  MadeApp app;
+  app.name = std::move(*name);
+  app.address = std::move(*address);
+  app.id = entry.stem().string();
+  app.bundle_id = std::move(*bundle_id);
+  app.bundle = std::move(*bundle);
+  app.entry = entry;
+  app.state = bundle_state(app, dirs);
+  if (app.state != AppState::missing) {
+    if (const auto runtime = desktop::read_small_file(runtime_path(app.bundle), runtime_limit)) {
+      app.runtime_version = read_runtime_stamp(*runtime);
+      app.runtime_current = *runtime == our_runtime;
+    }
+  }
+  const auto folders = desktop::site_data_folders(dirs, app.bundle_id);
+  app.data_bytes = allocated_bytes(folders.data) + allocated_bytes(folders.cache);
+  return app;
+}
+
+std::vector<MadeApp> find_made_apps(const desktop::XdgDirs& dirs, std::string_view our_runtime) {
+  std::vector<MadeApp> apps;
+  std::error_code error;
+  for (const auto& item : fs::directory_iterator(dirs.data_home / "applications", error)) {
+    if (item.path().extension() != ".desktop") continue;
+    if (auto app = read_made_app(item.path(), dirs, our_runtime)) apps.push_back(std::move(*app));
+  }
+  std::sort(apps.begin(), apps.end(),
+            [](const MadeApp& a, const MadeApp& b) { return std::tie(a.name, a.id) < std::tie(b.name, b.id); });
+  return apps;
+}
+
+std::string_view state_name(AppState state) {
+  switch (state) {
+    case AppState::ok: return "ok";
+    case AppState::moved: return "moved";
+    case AppState::missing: return "missing";
+  }
+  return "missing";
+}
+
+}  // namespace vellmark::made_apps

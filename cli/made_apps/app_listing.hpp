@@ -1,0 +1,31 @@
+#pragma once
+// Finding the apps Vellmark made on this account: every launcher entry in
+// the user's applications folder that carries our marks. Entries without
+// them are never read further, let alone touched.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "desktop/xdg_dirs.hpp"
+#include "made_app.hpp"
+
+namespace vellmark::made_apps {
+
+// The app one launcher file stands for; nothing when the file is not one of
+// ours or cannot be read. `our_runtime` is this Vellmark's runtime
+// executable, which the bundle's copy is compared with.
+std::optional<MadeApp> read_made_app(const std::filesystem::path& entry, const desktop::XdgDirs& dirs,
+                                     std::string_view our_runtime);
+
+// Every app, sorted by name, then id.
+std::vector<MadeApp> find_made_apps(const desktop::XdgDirs& dirs, std::string_view our_runtime);
+
+// Whether the bundle the entry names still is this app: the entry names a
+// path, and whatever sits there now is not ours to change unless it is.
+bool bundle_holds_app(const MadeApp& app);
+
+// The bundle's runtime executable.
+std::filesystem::path runtime_path(const std::filesystem::path& bundle);
+
+}  // namespace vellmark::made_apps

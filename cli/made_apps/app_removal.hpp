@@ -1,0 +1,24 @@
+#pragma once
+// Taking a made app off this account: its launcher entry and icons, its site
+// data and cache, and its bundle into the trash.
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "desktop/xdg_dirs.hpp"
+#include "made_app.hpp"
+
+namespace vellmark::made_apps {
+
+struct Removal {
+  std::vector<std::string> done;   // a line for each thing removed
+  std::vector<std::string> notes;  // what was left in place, and why
+};
+
+// The app must not be running (see hold_stopped_app). The bundle goes to the
+// trash first, so a bundle that cannot be moved leaves everything as it was;
+// a bundle on a file system without a trash, or one that now holds another
+// app, is left in place with a note. Site data stays with `keep_data`.
+Result<Removal> remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data);
+
+}  // namespace vellmark::made_apps

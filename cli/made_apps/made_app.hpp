@@ -1,0 +1,34 @@
+#pragma once
+// An app that Vellmark made on this account, as its launcher entry and its
+// bundle tell it.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellmark::made_apps {
+
+enum class AppState {
+  ok,       // the entry matches the bundle
+  moved,    // the entry no longer matches the bundle; its next start refreshes it
+  missing,  // the bundle is gone
+};
+
+// "ok", "moved", "missing": the words `vellmark list` prints.
+std::string_view state_name(AppState state);
+
+struct MadeApp {
+  std::string name;
+  std::string address;
+  std::string id;         // the desktop's id: the launcher file's name without ".desktop"
+  std::string bundle_id;  // the bundle's identifier, which names its site-data folders
+  std::filesystem::path bundle;
+  std::filesystem::path entry;
+  AppState state = AppState::missing;
+  std::optional<std::string> runtime_version;  // from the bundle's runtime; nothing when unknown
+  bool runtime_current = false;                // byte for byte this Vellmark's runtime
+  std::uintmax_t data_bytes = 0;               // site data and cache, as allocated on disk
+};
+
+}  // namespace vellmark::made_apps

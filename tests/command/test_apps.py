@@ -1,0 +1,323 @@
+"""vellmark list, remove and update against a home folder of made apps."""
+
+import fcntl
+import hashlib
+import json
+import os
+import pty
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import harness
+
+COMMAND = harness.COMMAND
+VERSION = harness.build_version()
+TEMPLATE = os.path.join(harness.RESOURCES, "assets", "VellmarkApp.template")
+STAMP = b"VellmarkApp runtime version "
+
+
+def old_runtime(version=b"0.0.1"):
+    """This build's runtime with another version in its stamp: the bytes of
+    an earlier Vellmark's runtime as far as the command can tell."""
+    with open(TEMPLATE, "rb") as f:
+        data = f.read()
+    at = data.index(STAMP) + len(STAMP)
+    end = data.index(b"\0", at)
+    return data[:at] + version.ljust(end - at, b"\0")[:end - at] + data[end:]
+
+
+def tree_digest(folder):
+    """Path -> (mode, sha256) of every file under a folder."""
+    digest = {}
+    for parent, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(parent, name)
+            with open(path, "rb") as f:
+                digest[os.path.relpath(path, folder)] = (os.stat(path).st_mode, hashlib.sha256(f.read()).hexdigest())
+    return digest
+
+
+class Home:
+    """A temporary home folder and the command run in it."""
+
+    def __init__(self, cleanup):
+        self.path = tempfile.mkdtemp(prefix="vellmark-home-")
+        cleanup(shutil.rmtree, self.path, True)
+        self.share = os.path.join(self.path, ".local", "share")
+        self.applications = os.path.join(self.share, "applications")
+        self.downloads = os.path.join(self.path, "Downloads")
+
+    def run(self, *args, stdin=subprocess.DEVNULL):
+        environment = {"HOME": self.path, "PATH": os.environ["PATH"]}
+        return subprocess.run([COMMAND, *args], env=environment, stdin=stdin, capture_output=True, text=True,
+                              timeout=120)
+
+    def create(self, name, url):
+        ran = self.run("create", name, url)
+        assert ran.returncode == 0, ran.stderr
+        return ran.stdout.strip()
+
+    def entry(self, app_id):
+        return os.path.join(self.applications, app_id + ".desktop")
+
+    def icons(self, app_id):
+        return [os.path.join(self.share, "icons", "hicolor", f"{side}x{side}", "apps", app_id + ".png")
+                for side in (128, 256, 512)]
+
+    def data_folders(self, bundle_id):
+        return (os.path.join(self.share, "vellmark", "apps", bundle_id),
+                os.path.join(self.path, ".cache", "vellmark", "apps", bundle_id))
+
+    def add_site_data(self, bundle_id, size=50000):
+        data, cache = self.data_folders(bundle_id)
+        for folder in (data, cache):
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "cookies.sqlite"), "wb") as f:
+                f.write(os.urandom(size))
+
+    def list(self):
+        ran = self.run("list", "--json")
+        assert ran.returncode == 0 and ran.stderr == "", ran.stderr
+        return {app["name"]: app for app in json.loads(ran.stdout)}
+
+    def trash(self):
+        folder = os.path.join(self.share, "Trash", "files")
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def set_entry_name(path, name):
+    with open(path) as f:
+        lines = f.read().splitlines(keepends=True)
+    with open(path, "w") as f:
+        f.writelines(f"Name={name}\n" if line.startswith("Name=") else line for line in lines)
+
+
+class List(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = Home(cls.addClassCleanup)
+        home = cls.home
+        cls.bundles = {name: home.create(name, f"https://{name.lower()}.example.com/")
+                       for name in ("Fresh", "Renamed", "Gone", "Old")}
+        # The entry says another name than the bundle's config: the next
+        # start of the app rewrites it.
+        set_entry_name(home.entry("com.vellmark.Renamed"), "Renamed Here")
+        shutil.rmtree(cls.bundles["Gone"])
+        with open(os.path.join(cls.bundles["Old"], "Contents", "MacOS", "VellmarkApp"), "wb") as f:
+            f.write(old_runtime())
+        home.add_site_data("com.vellmark.Fresh")
+        # Another program's entry is never listed.
+        with open(os.path.join(home.applications, "other.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true\n")
+
+    def test_json_gives_each_app_and_its_state(self):
+        apps = self.home.list()
+        self.assertEqual(sorted(apps), ["Fresh", "Gone", "Old", "Renamed Here"])
+        cases = [
+            # name, id, state, runtime version, current
+            ("Fresh", "com.vellmark.Fresh", "ok", VERSION, True),
+            ("Renamed Here", "com.vellmark.Renamed", "moved", VERSION, True),
+            ("Gone", "com.vellmark.Gone", "missing", None, False),
+            ("Old", "com.vellmark.Old", "ok", "0.0.1", False),
+        ]
+        for name, app_id, state, version, current in cases:
+            with self.subTest(name):
+                app = apps[name]
+                bundle_name = name.split()[0]
+                self.assertEqual(app, {
+                    "name": name, "id": app_id, "state": state,
+                    "address": f"https://{bundle_name.lower()}.example.com/",
+                    "bundle": self.bundles[bundle_name], "launcher_entry": self.home.entry(app_id),
+                    "runtime_version": version, "runtime_current": current, "data_bytes": app["data_bytes"]})
+        # Both folders of 50 000 bytes each, as allocated on disk.
+        self.assertGreaterEqual(apps["Fresh"]["data_bytes"], 100000)
+        self.assertEqual(apps["Old"]["data_bytes"], 0)
+
+    def test_table_lines_up_the_same_facts(self):
+        ran = self.home.run("list")
+        self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+        lines = ran.stdout.splitlines()
+        self.assertEqual(lines[0].split(), ["NAME", "ID", "STATE", "RUNTIME", "DATA", "ADDRESS", "BUNDLE"])
+        columns = [lines[0].index(word) for word in ("ID", "STATE", "RUNTIME", "DATA", "ADDRESS", "BUNDLE")]
+        rows = {}
+        for line in lines[1:]:
+            cells = [line[:columns[0]]] + [line[a:b] for a, b in zip(columns, columns[1:] + [len(line)])]
+            rows[cells[0].strip()] = [cell.strip() for cell in cells]
+        self.assertEqual(rows["Fresh"][1:4], ["com.vellmark.Fresh", "ok", f"{VERSION}, current"])
+        self.assertEqual(rows["Renamed Here"][2], "moved")
+        self.assertEqual(rows["Gone"][2:4], ["missing", "-"])
+        self.assertEqual(rows["Old"][3], "0.0.1, not current")
+        self.assertRegex(rows["Fresh"][4], r"^\d+\.\d KiB$")
+        self.assertEqual(rows["Old"][4], "0 B")
+        self.assertEqual(rows["Old"][6], self.bundles["Old"])
+        self.assertFalse(any(line.endswith(" ") for line in lines))
+
+    def test_nothing_made_yet(self):
+        home = Home(self.addCleanup)
+        self.assertEqual(home.run("list").stdout, "No apps made with Vellmark on this account.\n")
+        self.assertEqual(home.run("list", "--json").stdout, "[]\n")
+
+
+class Remove(unittest.TestCase):
+
+    def setUp(self):
+        self.make_home()
+
+    def make_home(self):
+        self.home = Home(self.addCleanup)
+        self.bundle = self.home.create("Mail", "https://mail.example.com/")
+        self.home.add_site_data("com.vellmark.Mail")
+
+    def assert_gone(self, keep_data):
+        home = self.home
+        self.assertFalse(os.path.exists(self.bundle))
+        self.assertEqual(home.trash(), ["Mail.app"])
+        self.assertFalse(any(os.path.exists(path) for path in [home.entry("com.vellmark.Mail")] +
+                             home.icons("com.vellmark.Mail")))
+        for folder in home.data_folders("com.vellmark.Mail"):
+            self.assertEqual(os.path.isfile(os.path.join(folder, "cookies.sqlite")), keep_data, folder)
+
+    def test_removes_everything_or_keeps_the_data(self):
+        for keep_data in (False, True):
+            with self.subTest(keep_data=keep_data):
+                self.make_home()
+                args = ["remove", "Mail", "--yes"] + (["--keep-data"] if keep_data else [])
+                ran = self.home.run(*args)
+                self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+                self.assertIn(f"Mail: moved {self.bundle} to the trash\n", ran.stdout)
+                self.assert_gone(keep_data)
+                self.assertEqual(self.home.list(), {})
+
+    def test_by_id_without_a_terminal_asks_nothing(self):
+        ran = self.home.run("remove", "com.vellmark.Mail")
+        self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+        self.assert_gone(keep_data=False)
+
+    def test_asks_on_a_terminal(self):
+        for answer, status in ((b"n\n", 1), (b"y\n", 0)):
+            with self.subTest(answer=answer):
+                controller, terminal = pty.openpty()
+                try:
+                    os.write(controller, answer)
+                    ran = self.home.run("remove", "Mail", stdin=terminal)
+                finally:
+                    os.close(terminal)
+                    os.close(controller)
+                self.assertEqual(ran.returncode, status, ran.stderr)
+                self.assertIn("Remove Mail (https://mail.example.com/)? ", ran.stderr)
+                if status:
+                    self.assertIn("Nothing removed.\n", ran.stderr)
+                    self.assertTrue(os.path.isdir(self.bundle))
+                    self.assertEqual(list(self.home.list()), ["Mail"])
+                else:
+                    self.assert_gone(keep_data=False)
+
+    def test_refused_while_the_app_runs(self):
+        data, _ = self.home.data_folders("com.vellmark.Mail")
+        # What the app holds while it runs without a session bus.
+        with open(os.path.join(data, "instance.lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            for args in (["remove", "Mail", "--yes"], ["update", "Mail"]):
+                with self.subTest(args=args):
+                    before = tree_digest(self.home.path)
+                    if args[0] == "update":
+                        runtime = os.path.join(self.bundle, "Contents", "MacOS", "VellmarkApp")
+                        with open(runtime, "wb") as f:
+                            f.write(old_runtime())
+                        before = tree_digest(self.home.path)
+                    ran = self.home.run(*args)
+                    self.assertEqual((ran.returncode, ran.stdout, ran.stderr),
+                                     (1, "", "Mail is running; quit it first\n"))
+                    self.assertEqual(tree_digest(self.home.path), before)
+
+    def test_a_name_two_apps_share_is_refused(self):
+        other = self.home.create("Post", "https://post.example.com/")
+        set_entry_name(self.home.entry("com.vellmark.Post"), "Mail")
+        ran = self.home.run("remove", "Mail", "--yes")
+        self.assertEqual(ran.returncode, 2)
+        self.assertEqual(ran.stderr, "Mail names 2 apps; give the ID of one:\n"
+                                     f"  com.vellmark.Mail  {self.bundle}\n"
+                                     f"  com.vellmark.Post  {other}\n")
+        self.assertTrue(os.path.isdir(self.bundle) and os.path.isdir(other))
+        unknown = self.home.run("remove", "Nobody", "--yes")
+        self.assertEqual((unknown.returncode, unknown.stderr), (2, "No app made with Vellmark is called Nobody\n"))
+
+    def test_missing_cleans_up_only_apps_whose_bundle_is_gone(self):
+        kept = self.home.create("Chat", "https://chat.example.com/")
+        shutil.rmtree(self.bundle)
+        ran = self.home.run("remove", "--missing", "--yes")
+        self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+        self.assertEqual(list(self.home.list()), ["Chat"])
+        self.assertTrue(os.path.isdir(kept))
+        self.assertFalse(os.path.exists(self.home.data_folders("com.vellmark.Mail")[0]))
+        again = self.home.run("remove", "--missing", "--yes")
+        self.assertEqual((again.returncode, again.stdout), (0, "No app has lost its bundle.\n"))
+
+    def test_a_bundle_that_holds_another_app_now_stays(self):
+        # The entry names a path where the user has since put something else.
+        shutil.rmtree(self.bundle)
+        stranger = self.home.create("Mail", "https://mail.example.com/")
+        with open(os.path.join(stranger, "Contents", "Info.plist")) as f:
+            plist = f.read()
+        with open(os.path.join(stranger, "Contents", "Info.plist"), "w") as f:
+            f.write(plist.replace("com.vellmark.Mail<", "com.vellmark.Stranger<"))
+        ran = self.home.run("remove", "Mail", "--yes")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertIn("it is not this app's bundle any more", ran.stderr)
+        self.assertTrue(os.path.isdir(stranger))
+        self.assertEqual(self.home.trash(), [])
+
+
+class Update(unittest.TestCase):
+
+    def setUp(self):
+        self.home = Home(self.addCleanup)
+        self.old = self.home.create("Old", "https://old.example.com/")
+        self.current = self.home.create("Current", "https://current.example.com/")
+        self.runtime = os.path.join(self.old, "Contents", "MacOS", "VellmarkApp")
+        with open(self.runtime, "wb") as f:
+            f.write(old_runtime())
+        os.chmod(self.runtime, 0o750)
+        self.home.add_site_data("com.vellmark.Old")
+
+    def test_replaces_an_old_runtime_and_nothing_else(self):
+        runtime_name = os.path.relpath(self.runtime, self.home.path)
+        before = tree_digest(self.home.path)
+        ran = self.home.run("update")
+        self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+        self.assertEqual(ran.stdout, f"Old: runtime 0.0.1 -> {VERSION} ({self.old})\n")
+        after = tree_digest(self.home.path)
+        with open(TEMPLATE, "rb") as f:
+            self.assertEqual(after[runtime_name], (before[runtime_name][0], hashlib.sha256(f.read()).hexdigest()))
+        self.assertEqual(after[runtime_name][0] & 0o7777, 0o750)
+        del before[runtime_name], after[runtime_name]
+        self.assertEqual(after, before)
+        self.assertEqual(sorted(os.listdir(os.path.dirname(self.runtime))), ["VellmarkApp"])
+        self.assertTrue(all(app["runtime_current"] for app in self.home.list().values()))
+
+        again = self.home.run("update", "--all")
+        self.assertEqual((again.returncode, again.stdout),
+                         (0, f"Every app already has this Vellmark's runtime ({VERSION})\n"))
+
+    def test_one_app_by_name(self):
+        ran = self.home.run("update", "Current")
+        self.assertEqual((ran.returncode, ran.stdout), (0, f"Current already has this Vellmark's runtime ({VERSION})\n"))
+        self.assertFalse(self.home.list()["Old"]["runtime_current"])
+        ran = self.home.run("update", "com.vellmark.Old")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertTrue(self.home.list()["Old"]["runtime_current"])
+
+    def test_a_missing_bundle(self):
+        shutil.rmtree(self.old)
+        named = self.home.run("update", "Old")
+        self.assertEqual((named.returncode, named.stderr), (1, f"Old: its bundle {self.old} is missing\n"))
+        every = self.home.run("update")
+        self.assertEqual(every.returncode, 0)
+        self.assertEqual(every.stderr, f"Old: skipped, its bundle {self.old} is missing\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
