@@ -21,6 +21,7 @@ struct CreateApp {
   std::string name;
   std::string url;
   std::optional<std::string> icon;  // as given; nothing for the maker's own picture
+  bool icon_from_site = false;      // --icon site: the icon the site itself declares
 };
 struct UsageError {
   std::string problem;

@@ -12,6 +12,7 @@
 #include "common/result.hpp"
 #include "create_command.hpp"
 #include "maker/app_creation.hpp"
+#include "maker/site_icon/network_fetch.hpp"
 #include "shell/process_paths.hpp"
 #include "start_maker.hpp"
 
@@ -27,6 +28,9 @@ constexpr std::string_view help_text =
     "                     Downloads folder, add it to the applications menu\n"
     "                     and print the bundle's path\n"
     "  --icon FILE.png    the app's icon (by default Vellmark's own picture)\n"
+    "  --icon site        the largest square PNG icon the site at URL declares,\n"
+    "                     or Vellmark's own picture when it has none of 128\n"
+    "                     pixels or more; a file named site is given as ./site\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -52,7 +56,7 @@ int start_maker() {
 
 int create(const cli::CreateApp& request) {
   auto outcome = cli::run_create(request, maker::real_build_environment(shell::resource_folder()),
-                                 desktop::xdg_dirs_from_environment());
+                                 desktop::xdg_dirs_from_environment(), site_icon::network_fetch());
   std::cout << outcome.out << std::flush;
   std::cerr << outcome.err << std::flush;
   return outcome.status;
