@@ -22,7 +22,7 @@ Request read_create(const std::vector<std::string>& arguments) {
     } else if (argument == "--") {
       options_ended = true;
     } else if (argument == "--icon" || argument.starts_with("--icon=")) {
-      if (create.icon) return UsageError{"--icon given twice"};
+      if (create.icon || create.icon_from_site) return UsageError{"--icon given twice"};
       if (argument == "--icon") {
         if (i + 1 == arguments.size()) return UsageError{"--icon needs a PNG file"};
         create.icon = arguments[++i];
@@ -31,6 +31,11 @@ Request read_create(const std::vector<std::string>& arguments) {
       }
       // An empty path would leave the builder to guess; say so here.
       if (create.icon->empty()) return UsageError{"--icon needs a PNG file"};
+      // The word, not a file: a file of that name is given as ./site.
+      if (*create.icon == "site") {
+        create.icon.reset();
+        create.icon_from_site = true;
+      }
     } else {
       return UsageError{"unknown option " + argument};
     }

@@ -11,7 +11,7 @@ namespace vellmark::cli {
 
 inline constexpr std::string_view usage_text =
     "Usage: vellmark\n"
-    "       vellmark create NAME URL [--icon FILE.png]\n"
+    "       vellmark create NAME URL [--icon FILE.png|site]\n"
     "       vellmark list [--json]\n"
     "       vellmark remove NAME|ID [--keep-data] [--yes]\n"
     "       vellmark remove --missing [--keep-data] [--yes]\n"
@@ -27,6 +27,7 @@ struct CreateApp {
   std::string name;
   std::string url;
   std::optional<std::string> icon;  // as given; nothing for the maker's own picture
+  bool icon_from_site = false;      // --icon site: the icon the site itself declares
 };
 struct ListApps {
   bool json = false;

@@ -6,6 +6,7 @@
 #include "maker/app_creation.hpp"
 #include "maker/form_address.hpp"
 #include "maker/form_rules.hpp"
+#include "maker/site_icon/picture_file.hpp"
 #include "maker/web_address.hpp"
 
 namespace vellmark::cli {
@@ -24,7 +25,7 @@ std::string icon_argument(const std::optional<std::string>& icon) {
 }  // namespace
 
 Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& environment,
-                   const std::optional<desktop::XdgDirs>& dirs) {
+                   const std::optional<desktop::XdgDirs>& dirs, const site_icon::Fetch& fetch) {
   // The form checks what was typed, then sends the normalised address.
   if (auto broken = maker::broken_form_rule(request.name, request.url)) {
     return {exit_refused, "", std::string(*broken) + "\n"};
@@ -37,10 +38,28 @@ Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& en
     return {exit_refused, "", "Not a usable web address: " + parsed.error() + "\n"};
   }
 
-  auto created = maker::create_and_register(environment, {request.name, url, icon_argument(request.icon)}, dirs);
-  if (!created) return {exit_build_failed, "", std::string(maker::create_failed_message) + "\n"};
-  Outcome outcome{exit_created, created->bundle.string() + "\n", ""};
-  if (created->registration_failure) outcome.err = *created->registration_failure + "\n";
+  std::string icon = icon_argument(request.icon);
+  std::string notice;
+  // Held until the build is done, then removed.
+  std::optional<site_icon::PictureFile> site_picture;
+  if (request.icon_from_site) {
+    auto found = site_icon::find_site_icon(url, fetch);
+    if (found) {
+      auto written = site_icon::PictureFile::write(found->png);
+      if (written) {
+        site_picture.emplace(std::move(*written));
+        icon = site_picture->path().string();
+      } else {
+        found = Error{written.error()};
+      }
+    }
+    if (!found) notice = "No usable icon found at " + url + ": " + found.error() + "; using the default icon\n";
+  }
+
+  auto created = maker::create_and_register(environment, {request.name, url, icon}, dirs);
+  if (!created) return {exit_build_failed, "", notice + std::string(maker::create_failed_message) + "\n"};
+  Outcome outcome{exit_created, created->bundle.string() + "\n", notice};
+  if (created->registration_failure) outcome.err += *created->registration_failure + "\n";
   return outcome;
 }
 

@@ -8,12 +8,15 @@
 #include "command_line.hpp"
 #include "desktop/xdg_dirs.hpp"
 #include "maker/builder/bundle_builder.hpp"
+#include "maker/site_icon/site_icon.hpp"
 #include "outcome.hpp"
 
 namespace vellmark::cli {
 
-// A relative icon path is taken from the working folder.
+// A relative icon path is taken from the working folder. For --icon site
+// the page is read with `fetch`; when it offers no usable picture the app
+// gets the maker's own, and standard error says so in one line.
 Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& environment,
-                   const std::optional<desktop::XdgDirs>& dirs);
+                   const std::optional<desktop::XdgDirs>& dirs, const site_icon::Fetch& fetch);
 
 }  // namespace vellmark::cli

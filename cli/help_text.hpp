@@ -20,12 +20,15 @@ inline constexpr std::string_view general_help =
     "Exit status: 0 done, 1 failed, 2 arguments refused.\n";
 
 inline constexpr std::string_view create_help =
-    "Usage: vellmark create NAME URL [--icon FILE.png]\n"
+    "Usage: vellmark create NAME URL [--icon FILE.png|site]\n"
     "\n"
     "Writes NAME.app for the web site at URL into your Downloads folder, adds it\n"
     "to the applications menu and prints the bundle's path.\n"
     "\n"
     "  --icon FILE.png    the app's icon (by default Vellmark's own picture)\n"
+    "  --icon site        the largest square PNG icon the site at URL declares,\n"
+    "                     or Vellmark's own picture when it has none of 128\n"
+    "                     pixels or more; a file named site is given as ./site\n"
     "\n"
     "NAME holds letters and spaces only; URL starts with http:// or https://.\n"
     "Exit status: 0 done, 1 the app could not be built, 2 arguments refused.\n";

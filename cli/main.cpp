@@ -19,6 +19,7 @@
 #include "help_text.hpp"
 #include "maker/app_creation.hpp"
 #include "maker/builder/bundle_layout.hpp"
+#include "maker/site_icon/network_fetch.hpp"
 #include "shell/process_paths.hpp"
 #include "start_maker.hpp"
 
@@ -52,7 +53,7 @@ int report(const cli::Outcome& outcome) {
 
 int create(const cli::CreateApp& request) {
   return report(cli::run_create(request, maker::real_build_environment(shell::resource_folder()),
-                                desktop::xdg_dirs_from_environment()));
+                                desktop::xdg_dirs_from_environment(), site_icon::network_fetch()));
 }
 
 template <class Run>

@@ -16,7 +16,7 @@ _vellmark() {
     case ${COMP_WORDS[1]} in
         create)
             if [[ ${COMP_WORDS[COMP_CWORD - 1]} == --icon ]]; then
-                mapfile -t COMPREPLY < <(compgen -f -X '!*.[pP][nN][gG]' -- "$current"; compgen -d -- "$current")
+                mapfile -t COMPREPLY < <(compgen -W site -- "$current"; compgen -f -X '!*.[pP][nN][gG]' -- "$current"; compgen -d -- "$current")
                 return
             fi
             words="--icon --help" ;;

@@ -108,9 +108,16 @@ void global_init() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Redirects that stay on TLS, or for a fetch that began on plain HTTP under
+// the no-downgrade rule, either scheme.
+const char* redirect_protocols(const FetchRequest& request) {
+  if (request.redirects == RedirectRule::https_only || starts_with_ci(request.url, "https:")) return "https";
+  return "http,https";
+}
+
 }  // namespace
 
-shell::Result<std::string> fetch_body(const FetchRequest& request) {
+shell::Result<FetchedBody> fetch(const FetchRequest& request) {
   global_init();
   Transfer transfer;
   transfer.response_deadline = Clock::now() + request.response_limit;
@@ -130,8 +137,8 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
   set = set && curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_MAXREDIRS, request.max_redirects) == CURLE_OK;
-  // A redirect never leaves TLS.
-  set = set && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  set = set && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols(request)) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
   if (!request.ca_file.empty()) set = set && curl_easy_setopt(e, CURLOPT_CAINFO, request.ca_file.c_str()) == CURLE_OK;
@@ -176,10 +183,26 @@ shell::Result<std::string> fetch_body(const FetchRequest& request) {
       if (too_long)
         return shell::Error{"the answer is longer than " + std::to_string(request.body_limit_bytes) + " bytes"};
       if (message->data.result != CURLE_OK) return shell::Error{curl_easy_strerror(message->data.result)};
-      return std::move(transfer.body);
+      FetchedBody fetched;
+      char* final_url = nullptr;
+      if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &final_url) != CURLE_OK || !final_url) {
+        return shell::Error{"the final address is unknown"};
+      }
+      fetched.url = final_url;
+      if (curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &fetched.status) != CURLE_OK) {
+        return shell::Error{"the final status is unknown"};
+      }
+      fetched.body = std::move(transfer.body);
+      return fetched;
     }
   }
   return shell::Error{"the transfer ended without a result"};
+}
+
+shell::Result<std::string> fetch_body(const FetchRequest& request) {
+  auto fetched = fetch(request);
+  if (!fetched) return shell::Error{fetched.error()};
+  return std::move(fetched->body);
 }
 
 }  // namespace vellmark::updates

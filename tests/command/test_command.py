@@ -16,7 +16,7 @@ COMMAND = harness.COMMAND
 DEFAULT_ICON = os.path.join(harness.RESOURCES, "assets", "app.png")
 
 USAGE = ("Usage: vellmark\n"
-         "       vellmark create NAME URL [--icon FILE.png]\n"
+         "       vellmark create NAME URL [--icon FILE.png|site]\n"
          "       vellmark list [--json]\n"
          "       vellmark remove NAME|ID [--keep-data] [--yes]\n"
          "       vellmark remove --missing [--keep-data] [--yes]\n"

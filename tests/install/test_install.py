@@ -141,6 +141,7 @@ class InstalledTree(unittest.TestCase):
         cases = [
             # the words typed so far, what completes the last one
             (["vellmark", "re"], ["remove"]),
+            (["vellmark", "create", "Mail", "https://mail.example.com/", "--icon", "si"], ["site"]),
             (["vellmark", ""], ["create", "list", "remove", "update", "--help", "--version"]),
             (["vellmark", "list", "--"], ["--json", "--help"]),
             (["vellmark", "remove", "--k"], ["--keep-data"]),

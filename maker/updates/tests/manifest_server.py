@@ -7,6 +7,7 @@ Paths:
   /send?status=S&body=B      answers status S (default 200) with body B
   /redirect/N                redirects N more times, then serves a manifest
   /to-http?body=B            redirects to the plain HTTP server's /send?body=B
+  /to-https?body=B           redirects to the HTTPS server's /send?body=B
   /headers                   a manifest whose url is the request headers as JSON
   /slow?head=H&body=T        waits H seconds before the headers, T more before the body
   /stall-body                sends headers and part of the body, then waits
@@ -35,6 +36,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     http_port = 0
+    https_port = 0
 
     def log_message(self, *args):
         pass
@@ -67,6 +69,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/to-http":
             self.redirect("http://127.0.0.1:%d/send?%s" % (
                 Handler.http_port, urllib.parse.urlencode({"body": query.get("body", "")})))
+        elif path == "/to-https":
+            self.redirect("https://127.0.0.1:%d/send?%s" % (
+                Handler.https_port, urllib.parse.urlencode({"body": query.get("body", "")})))
         elif path == "/headers":
             received = [[name, value] for name, value in self.headers.items()]
             self.answer(200, json.dumps({"version": "0.0.1", "url": json.dumps(received)}))
@@ -109,6 +114,7 @@ def main():
     context.load_cert_chain(cert_file, key_file)
     secure.socket = context.wrap_socket(secure.socket, server_side=True)
     Handler.http_port = plain.server_address[1]
+    Handler.https_port = secure.server_address[1]
     threading.Thread(target=plain.serve_forever, daemon=True).start()
     print(secure.server_address[1], plain.server_address[1], flush=True)
     secure.serve_forever()

@@ -1,0 +1,27 @@
+#include "network_fetch.hpp"
+
+#include <algorithm>
+
+#include "maker/updates/http_fetch.hpp"
+
+namespace vellmark::site_icon {
+
+Fetch network_fetch(std::chrono::seconds budget) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point give_up = Clock::now() + budget;
+  return [give_up](const std::string& url, std::size_t limit_bytes) -> Result<Fetched> {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - Clock::now());
+    if (left.count() <= 0) return Error{"no time left to fetch " + url};
+    updates::FetchRequest request;
+    request.url = url;
+    request.response_limit = std::min<std::chrono::milliseconds>(std::chrono::seconds(15), left);
+    request.body_limit = std::min<std::chrono::milliseconds>(std::chrono::seconds(30), left);
+    request.body_limit_bytes = limit_bytes;
+    request.redirects = updates::RedirectRule::no_downgrade;
+    auto fetched = updates::fetch(request);
+    if (!fetched) return Error{fetched.error()};
+    return Fetched{fetched->status, std::move(fetched->url), std::move(fetched->body)};
+  };
+}
+
+}  // namespace vellmark::site_icon

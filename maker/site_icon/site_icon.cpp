@@ -1,0 +1,69 @@
+#include "site_icon.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "candidate_order.hpp"
+#include "common/png_header.hpp"
+#include "ico_png.hpp"
+#include "link_address.hpp"
+#include "manifest_icons.hpp"
+#include "page_links.hpp"
+
+namespace vellmark::site_icon {
+
+namespace {
+
+// The body of a successful answer; an error page is no page.
+Result<Fetched> fetch_ok(const Fetch& fetch, const std::string& url, std::size_t limit_bytes) {
+  auto fetched = fetch(url, limit_bytes);
+  if (!fetched) return fetched;
+  if (fetched->status < 200 || fetched->status > 299) {
+    return Error{"it answered with status " + std::to_string(fetched->status)};
+  }
+  return fetched;
+}
+
+std::optional<std::string_view> usable_png(std::string_view bytes) {
+  const auto size = read_png_size(bytes);
+  if (size && size->width == size->height && size->width >= min_icon_side) return bytes;
+  if (size) return std::nullopt;
+  return png_in_ico(bytes, min_icon_side);
+}
+
+}  // namespace
+
+Result<SiteIcon> find_site_icon(const std::string& page_url, const Fetch& fetch) {
+  auto page = fetch_ok(fetch, page_url, page_limit_bytes);
+  if (!page) return Error{"the page could not be read: " + page.error()};
+
+  PageLinks links = read_page_links(page->body, page->url);
+  std::vector<IconCandidate> declared;
+  // A page on https takes nothing from plain http, its manifest included.
+  if (links.manifest && (!is_https(page->url) || is_https(*links.manifest))) {
+    // A manifest that cannot be read leaves the page's own links.
+    if (auto manifest = fetch_ok(fetch, *links.manifest, manifest_limit_bytes)) {
+      declared = read_manifest_icons(manifest->body, manifest->url);
+    }
+  }
+  declared.insert(declared.end(), links.icons.begin(), links.icons.end());
+
+  const std::vector<IconCandidate> candidates = candidates_to_try(std::move(declared), page->url);
+  for (const IconCandidate& candidate : candidates) {
+    auto icon = fetch_ok(fetch, candidate.url, icon_limit_bytes);
+    if (!icon) continue;
+    if (auto png = usable_png(icon->body)) {
+      return SiteIcon{candidate.url, std::string(*png), read_png_size(*png)->width};
+    }
+  }
+  const bool none_declared = std::none_of(candidates.begin(), candidates.end(),
+                                          [](const IconCandidate& c) { return c.origin != Origin::favicon; });
+  if (none_declared) {
+    return Error{"the page declares no PNG icon, and /favicon.ico holds no square PNG of " +
+                 std::to_string(min_icon_side) + " pixels or more"};
+  }
+  return Error{"none of the icons tried is a square PNG of " + std::to_string(min_icon_side) + " pixels or more"};
+}
+
+}  // namespace vellmark::site_icon
