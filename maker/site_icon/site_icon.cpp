@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "candidate_order.hpp"
 #include "common/png_header.hpp"
@@ -10,6 +11,7 @@
 #include "link_address.hpp"
 #include "manifest_icons.hpp"
 #include "page_links.hpp"
+#include "png_codec.hpp"
 
 namespace vellmark::site_icon {
 
@@ -25,11 +27,29 @@ Result<Fetched> fetch_ok(const Fetch& fetch, const std::string& url, std::size_t
   return fetched;
 }
 
+// Every row decodes, as the icon tools will decode it: a picture whose
+// header is fine and whose data is damaged would fail the build instead of
+// falling back to the next candidate.
+bool decodes_whole(std::string_view png) {
+  tools::PngRowReader reader(png);
+  if (!reader.error().empty()) return false;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(reader.width()) * 4);
+  for (int y = 0; y < reader.height(); ++y) {
+    if (!reader.read_row(row.data())) return false;
+  }
+  return reader.finish();
+}
+
 std::optional<std::string_view> usable_png(std::string_view bytes) {
   const auto size = read_png_size(bytes);
-  if (size && size->width == size->height && size->width >= min_icon_side) return bytes;
-  if (size) return std::nullopt;
-  return png_in_ico(bytes, min_icon_side);
+  std::optional<std::string_view> png;
+  if (size && size->width == size->height && size->width >= min_icon_side) {
+    png = bytes;
+  } else if (!size) {
+    png = png_in_ico(bytes, min_icon_side);
+  }
+  if (png && !decodes_whole(*png)) return std::nullopt;
+  return png;
 }
 
 }  // namespace

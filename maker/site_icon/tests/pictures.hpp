@@ -1,9 +1,11 @@
 #pragma once
-// The bytes the icon tests serve: PNG headers of a given size (nothing past
-// IHDR is read before the builder) and ICO files around them.
+// The bytes the icon tests serve: whole PNG pictures of a given size (a
+// picture is decoded before it is taken) and ICO files around them.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "png_codec.hpp"
 
 namespace vellmark::site_icon::testing {
 
@@ -14,15 +16,12 @@ inline void put_le(std::string& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xff);
 }
 
+// One colour all over.
 inline std::string png(std::uint32_t width, std::uint32_t height) {
-  std::string out("\x89PNG\r\n\x1a\n", 8);
-  put_be32(out, 13);
-  out += "IHDR";
-  put_be32(out, width);
-  put_be32(out, height);
-  out += std::string("\x08\x06\x00\x00\x00", 5);
-  put_be32(out, 0);  // CRC, not looked at
-  return out;
+  tools::PngRowWriter writer(static_cast<int>(width), static_cast<int>(height));
+  const std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4, 0x80);
+  for (std::uint32_t y = 0; y < height; ++y) writer.write_row(row.data());
+  return writer.finish().value_or("");
 }
 inline std::string png(std::uint32_t side) { return png(side, side); }
 

@@ -47,6 +47,13 @@ struct FakeSite {
   }
 };
 
+// The same length, with the compressed pixel data overwritten.
+std::string damaged(std::string png) {
+  const std::size_t data = png.find("IDAT");
+  for (std::size_t i = data + 4; i < data + 40 && i + 16 < png.size(); ++i) png[i] = '\xff';
+  return png;
+}
+
 std::string page(const std::string& head) { return "<html><head>" + head + "</head><body>Hi</body></html>"; }
 
 TEST(FindSiteIcon, PicksTheFirstUsablePictureInOrder) {
@@ -88,6 +95,15 @@ TEST(FindSiteIcon, PicksTheFirstUsablePictureInOrder) {
        root + "t.png",
        {root, root + "html.png", root + "small.png", root + "wide.png", root + "gone.png", root + "error.png",
         root + "t.png"}},
+      {"a PNG whose header is fine and whose data is cut or damaged",
+       {{root, {page(R"(<link rel="icon" sizes="512x512" href="/cut.png">
+                <link rel="icon" sizes="256x256" href="/bad.png">
+                <link rel="apple-touch-icon" href="/t.png">)")}},
+        {root + "cut.png", {png(512).substr(0, 60)}},
+        {root + "bad.png", {damaged(png(256))}},
+        {root + "t.png", {png(180)}}},
+       root + "t.png",
+       {root, root + "cut.png", root + "bad.png", root + "t.png"}},
       {"an ICO file that holds a large PNG",
        {{root, {page("")}}, {root + "favicon.ico", {ico({png(32), png(256)})}}},
        root + "favicon.ico",
