@@ -24,7 +24,7 @@ TEST(PngInIco, TakesTheLargestSquarePngOfAtLeastTheMinimum) {
   std::string pointing_past_the_end = ico({png(256)});
   pointing_past_the_end[6 + 12] = 0x7f;  // the offset of the only entry
   std::string more_entries_than_fit = ico({png(256)});
-  more_entries_than_fit[4] = 9;
+  more_entries_than_fit[4] = more_entries_than_fit[5] = '\xff';  // 65535 entries
   const std::vector<Case> cases = {
       {"one large PNG", ico({png(256)}), png(256)},
       {"the largest of several", ico({png(128), png(512), png(256)}), png(512)},
