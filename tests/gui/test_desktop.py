@@ -168,6 +168,47 @@ class RunningApp:
         self.program.kill()
 
 
+class LookingAfterARunningApp(harness.SiteAppsFixture, unittest.TestCase):
+    """vellmark remove and update leave a running app alone, whether it holds
+    its name on the session bus or, without a bus, its lock; once it has
+    quit, remove takes it."""
+
+    BUS = True
+
+    def vellmark(self, env, *args):
+        return subprocess.run([harness.COMMAND, *args], env=env, capture_output=True, text=True, timeout=120)
+
+    def test_refused_while_it_runs(self):
+        for on_bus in (True, False):
+            with self.subTest(on_bus=on_bus):
+                extra = self.bus.env() if on_bus else {}
+                env = self.xvfb.env(**extra)
+                name = "Busy On Bus" if on_bus else "Busy Alone"
+                made = self.vellmark(env, "create", name, self.site.url + "/")
+                self.assertEqual(made.returncode, 0, made.stderr)
+                bundle = made.stdout.strip()
+                runtime = os.path.join(bundle, "Contents", "MacOS", "VellmarkApp")
+                # An earlier version's runtime as far as update can tell, so
+                # there is something to update.
+                with open(runtime, "rb") as f:
+                    data = bytearray(f.read())
+                end = data.index(b"\0", data.index(b"VellmarkApp runtime version "))
+                data[end - 1] = ord("7") if data[end - 1] != ord("7") else ord("8")
+                with open(runtime, "wb") as f:
+                    f.write(data)
+                running = RunningApp(self.xvfb, [runtime], extra)
+                try:
+                    for args in (["remove", name, "--yes"], ["update", name]):
+                        ran = self.vellmark(env, *args)
+                        self.assertEqual((ran.returncode, ran.stderr), (1, name + " is running; quit it first\n"), args)
+                    self.assertTrue(os.path.isdir(bundle))
+                finally:
+                    self.assertEqual(running.end(signal.SIGTERM), 0)
+                ran = self.vellmark(env, "remove", name, "--yes")
+                self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+                self.assertFalse(os.path.exists(bundle))
+
+
 class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
     """However a desktop session ends a site app, what the site wrote just
     before is there at the next launch, and that launch starts normally. A
