@@ -19,6 +19,9 @@ export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 else
 CMAKE_OPTIONS := -DCMAKE_BUILD_TYPE=Release
 endif
+# `WERROR=1`: warnings fail the build, as in CI. Given each time, so a build
+# folder configured for CI goes back to warnings when it is not.
+CMAKE_OPTIONS += -DVELLMARK_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
 .PHONY: deps build run test bench fuzz install uninstall package
 

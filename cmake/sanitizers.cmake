@@ -11,6 +11,12 @@ if(VELLMARK_SANITIZE OR VELLMARK_FUZZ)
   # so a test or a fuzz run cannot pass over it.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The instrumentation confuses GCC's flow analysis: it reports values in
+  # libstdc++'s own std::function and std::regex as maybe uninitialised. The
+  # release build keeps the warning as an error.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-error=maybe-uninitialized)
+  endif()
 endif()
 
 if(VELLMARK_FUZZ)

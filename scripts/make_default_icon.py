@@ -100,7 +100,8 @@ def render():
         row = bytearray()
         for x in range(SIZE):
             cx = x + 0.5
-            near_edge = abs(cx - SIZE / 2) > SIZE / 2 - MARGIN - RADIUS or abs(cy - SIZE / 2) > SIZE / 2 - MARGIN - RADIUS
+            inner = SIZE / 2 - MARGIN - RADIUS
+            near_edge = abs(cx - SIZE / 2) > inner or abs(cy - SIZE / 2) > inner
             near_mark = mark_left <= cx <= mark_right and mark_top <= cy <= mark_bottom
             if near_edge or near_mark:
                 row.extend(render_pixel(cx, cy, row_colour))

@@ -166,7 +166,8 @@ class HeavySite(LoadTimingSite):
         # Real code and rules compress and parse like real ones; the bytes
         # only need to be valid and not trivially small.
         script = b"".join(b"var v%d = [%d, 'item %d', {k: %d}];\n" % (i, i, i, i) for i in range(20000))
-        style = b"".join(b".c%d { margin: %dpx; color: #%06x; }\n" % (i, i % 40, i * 97 % 0xffffff) for i in range(5000))
+        style = b"".join(b".c%d { margin: %dpx; color: #%06x; }\n" % (i, i % 40, i * 97 % 0xffffff)
+                         for i in range(5000))
         assets = {"/app.js": (script[:self.SCRIPT_BYTES], "text/javascript"),
                   "/style.css": (style[:self.STYLE_BYTES], "text/css")}
         super().__init__()

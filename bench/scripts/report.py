@@ -76,7 +76,8 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("work_dir")
     parser.add_argument("readme")
-    parser.add_argument("--started", default=datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"))
+    now = datetime.datetime.now(datetime.timezone.utc)
+    parser.add_argument("--started", default=now.strftime("%Y-%m-%d %H:%M UTC"))
     parser.add_argument("--load-start", default="")
     parser.add_argument("--tree", default="")
     parser.add_argument("--failed", action="append", default=[])
@@ -145,9 +146,11 @@ def main():
             rows.append((f"Three different apps at once: Pss of all process trees {three['delay_s']:.0f} s after load",
                          mib(k["runtime"]), mib(k["chromium"]) + " (three profiles)", f"{ratio:.2f}",
                          f"≤ {MEMORY_RATIO_TARGET}× Chromium", verdict(ok)))
-            summary.append(f"three apps       {k['runtime'] / 1024:.1f} MiB vs Chromium {k['chromium'] / 1024:.1f} MiB: "
+            summary.append(f"three apps       {k['runtime'] / 1024:.1f} MiB "
+                           f"vs Chromium {k['chromium'] / 1024:.1f} MiB: "
                            f"{ratio:.2f}× (target ≤ {MEMORY_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
-            details.append(f"- Three-app memory samples (MiB): runtime {samples(three['samples_kib']['runtime'], 'kib')}; "
+            details.append("- Three-app memory samples (MiB): "
+                           f"runtime {samples(three['samples_kib']['runtime'], 'kib')}; "
                            f"Chromium {samples(three['samples_kib']['chromium'], 'kib')}")
 
         warm = launch.get("warm_launch")

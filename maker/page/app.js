@@ -29,7 +29,7 @@ $(function () {
     let appIconUser = null;
 
     const namePattern = /^[a-zA-Z ]*$/;
-    const urlPattern = /^(https?):\/\/[^\s\/$.?#].\S*$/i;
+    const urlPattern = /^(https?):\/\/[^\s/$.?#].\S*$/i;
 
     // The form rules in the order they are checked; the first that fails is shown.
     const inputRules = [
@@ -95,7 +95,7 @@ $(function () {
     // Only the scheme and the host name are case-insensitive: user info, port,
     // path, query and fragment stay exactly as typed.
     function normaliseAddress(address) {
-        const parts = /^([a-z][a-z0-9+.-]*:\/\/)([^\/?#]*)([\s\S]*)$/i.exec(address);
+        const parts = /^([a-z][a-z0-9+.-]*:\/\/)([^/?#]*)([\s\S]*)$/i.exec(address);
         if (parts === null) {
             return address;
         }

@@ -304,7 +304,8 @@ class Update(unittest.TestCase):
 
     def test_one_app_by_name(self):
         ran = self.home.run("update", "Current")
-        self.assertEqual((ran.returncode, ran.stdout), (0, f"Current already has this Vellmark's runtime ({VERSION})\n"))
+        self.assertEqual((ran.returncode, ran.stdout),
+                         (0, f"Current already has this Vellmark's runtime ({VERSION})\n"))
         self.assertFalse(self.home.list()["Old"]["runtime_current"])
         ran = self.home.run("update", "com.vellmark.Old")
         self.assertEqual(ran.returncode, 0, ran.stderr)

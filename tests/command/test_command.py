@@ -41,7 +41,9 @@ class Arguments(unittest.TestCase):
     """Everything but a successful Create: each case writes nothing at all."""
 
     def test_cases(self):
-        usage_error = lambda problem: "vellmark: " + problem + "\n" + USAGE
+        def usage_error(problem):
+            return "vellmark: " + problem + "\n" + USAGE
+
         cases = [
             # label, arguments, status, standard output, standard error
             ("version", ["--version"], 0, f"vellmark {harness.build_version()}\n", ""),
@@ -124,7 +126,8 @@ class StartWithoutTheMaker(unittest.TestCase):
         ran = subprocess.run([alone], env={"PATH": os.environ["PATH"]}, capture_output=True, text=True, timeout=60)
         missing = os.path.join(folder, "MacOS", os.path.basename(harness.MAKER))
         self.assertEqual((ran.returncode, ran.stdout, ran.stderr),
-                         (101, "", f"Error while running Vellmark: cannot start {missing}: No such file or directory\n"))
+                         (101, "",
+                          f"Error while running Vellmark: cannot start {missing}: No such file or directory\n"))
 
 
 class MakerBundle(unittest.TestCase):

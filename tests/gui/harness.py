@@ -344,7 +344,8 @@ def visible_windows(display, pid):
 
 
 def window_name(display, window):
-    return subprocess.run(["xdotool", "getwindowname", str(window)], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
+    return subprocess.run(["xdotool", "getwindowname", str(window)],
+                          env={"DISPLAY": display, "PATH": os.environ["PATH"]},
                           capture_output=True, text=True).stdout.rstrip("\n")
 
 
@@ -491,7 +492,8 @@ class AttachedWebDriver(WebDriver):
     def __init__(self, inspector_port):
         self.port = free_port()
         self.log = tempfile.TemporaryFile()
-        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", f"--target=127.0.0.1:{inspector_port}"],
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}",
+                                        f"--target=127.0.0.1:{inspector_port}"],
                                        stdout=self.log, stderr=self.log, start_new_session=True)
         wait_for(self._ready, what="WebKitWebDriver")
         # The program may not listen yet.

@@ -187,8 +187,8 @@ class CreateFromThePage(unittest.TestCase):
                 self.driver.switch_to_page(is_main_page, "the main window")
                 script = subprocess.Popen([command, "create", name, urls["command"]],
                                           env=self.xvfb.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                made = {"maker": self.driver.invoke("create_app", {"name": name, "url": urls["maker"],
-                                                                  "icon": "default"}) == ["resolved", True]}
+                request = {"name": name, "url": urls["maker"], "icon": "default"}
+                made = {"maker": self.driver.invoke("create_app", request) == ["resolved", True]}
                 script.communicate(timeout=120)
                 made["command"] = script.returncode == 0
                 self.assertEqual(sorted(made.values()), [False, True], made)

@@ -120,7 +120,6 @@ class SiteDataKept(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(apps, "com.vellmark.Mail", "cookies.sqlite")))
         self.assertTrue(os.path.isdir(os.path.join(self.xvfb.home, ".cache", "vellmark", "apps", "com.vellmark.Mail")))
 
-
     def test_without_a_session_bus_a_second_start_leaves_the_store_alone(self):
         first = harness.Program([self.mail], self.xvfb.env())
         self.addCleanup(first.kill)
@@ -459,7 +458,8 @@ class LauncherEntry(unittest.TestCase):
             return status, errors.read().decode(errors="replace")
 
     def test_create_registers_the_app_and_the_entry_follows_the_bundle(self):
-        self.assertEqual(self.create("Mail Box", self.site.url + "/box"), "App created successfully in your Downloads folder")
+        self.assertEqual(self.create("Mail Box", self.site.url + "/box"),
+                         "App created successfully in your Downloads folder")
         data = os.path.join(self.home, ".local", "share")
         entries = glob.glob(os.path.join(data, "applications", "*.desktop"))
         self.assertEqual(len(entries), 1, entries)

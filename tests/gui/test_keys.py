@@ -3,7 +3,6 @@ only on keys the page leaves alone, except Quit and Close Window. Real key
 presses through the X server (xdotool), not the driver's synthetic ones,
 which would bypass the window's own handling."""
 
-import os
 import shutil
 import tempfile
 import unittest

@@ -40,7 +40,6 @@ def cached_setting(key):
     raise AssertionError(f"{key} not in the build's cache")
 
 
-
 def solid_png(path, rgb, size=64):
     """Writes a size x size PNG of one colour."""
     def chunk(kind, data):
@@ -240,7 +239,8 @@ class MakerForm(PageSession, unittest.TestCase):
         # after it and sees what it decided.
         self.driver.execute("window.pageMarker = 'still here'; window.seenKeys = [];"
                             "window.addEventListener('keydown', (e) => {"
-                            "  if (e.key.length === 1 || e.key === 'F5') window.seenKeys.push([e.key, e.defaultPrevented]);"
+                            "  if (e.key.length === 1 || e.key === 'F5')"
+                            "    window.seenKeys.push([e.key, e.defaultPrevented]);"
                             "});"
                             "document.activeElement.blur();")
         control, meta, shift, f5 = "\ue009", "\ue03d", "\ue008", "\ue035"
@@ -333,8 +333,8 @@ class MakerForm(PageSession, unittest.TestCase):
         self.clear_toasts()
         self.assertEqual(self.create("Picked Icon", "https://picked.test"),
                          [["App created successfully in your Downloads folder", ["success"]]])
-        icons = {name: average_rgb(largest_icns_png(os.path.join(self.bundle(name), "Contents", "Resources",
-                                                                  "icon.icns")))
+        icons = {name: average_rgb(largest_icns_png(
+                     os.path.join(self.bundle(name), "Contents", "Resources", "icon.icns")))
                  for name in ("Plain Icon", "Picked Icon")}
         self.assertEqual(icons["Picked Icon"], red)
         with open(os.path.join(harness.RESOURCES, "assets", "app.png"), "rb") as default:
@@ -345,7 +345,8 @@ class MakerForm(PageSession, unittest.TestCase):
 
         # An existing bundle is never overwritten: the page says so.
         self.clear_toasts()
-        self.assertEqual(self.create("Picked Icon", "https://picked.test"), [["Something went wrong creating your app", ["alert"]]])
+        self.assertEqual(self.create("Picked Icon", "https://picked.test"),
+                         [["Something went wrong creating your app", ["alert"]]])
 
 
 # Each paragraph of the about box: its text (None: checked on its own), alignment, weight, style.
@@ -390,7 +391,8 @@ class AboutBox(PageSession, unittest.TestCase):
     def box_is_open(self):
         return self.driver.execute("const box = document.querySelector('.info-box');"
                                    "return box !== null && box.querySelector('#updates_button') !== null"
-                                   "  && getComputedStyle(box).visibility === 'visible' && box.getClientRects().length > 0;")
+                                   "  && getComputedStyle(box).visibility === 'visible'"
+                                   "  && box.getClientRects().length > 0;")
 
     def close_box(self):
         """Closes the about box with its cross; the box leaves the document."""

@@ -102,7 +102,8 @@ class RuntimeRecovery(unittest.TestCase):
         # The program's own page: no address of the site's, no page-side
         # interface, nothing loaded from anywhere.
         self.assertEqual(self.driver.execute(
-            "return [location.href, typeof window.vellmark, document.scripts.length, performance.getEntriesByType('resource').length]"),
+            "return [location.href, typeof window.vellmark, document.scripts.length,"
+            " performance.getEntriesByType('resource').length]"),
             ["about:blank", "undefined", 0, 0])
 
         time.sleep(2)  # give a wrong reload time to show

@@ -42,7 +42,8 @@ class MapWatch:
 
     def _start(self):
         # Line-buffered: xev writes to a file, and a kill would lose a full buffer.
-        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event", "property"],
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root",
+                                         "-event", "substructure", "-event", "property"],
                                         env={"DISPLAY": self.display, "PATH": os.environ["PATH"]},
                                         stdout=self.log, stderr=subprocess.DEVNULL)
 
@@ -96,7 +97,8 @@ class BrokenConfigs(unittest.TestCase):
         ("folder in its place", FOLDER, "Failed to open config.json: Is a directory\n"),
         ("empty file", b"", "Failed to parse config.json: EOF while parsing a value at line 1 column 0\n"),
         ("only whitespace", b"  \n\t\n", "Failed to parse config.json: EOF while parsing a value at line 3 column 0\n"),
-        ("byte-order mark", b"\xef\xbb\xbf" + VALID, "Failed to parse config.json: expected value at line 1 column 1\n"),
+        ("byte-order mark", b"\xef\xbb\xbf" + VALID,
+         "Failed to parse config.json: expected value at line 1 column 1\n"),
         ("not JSON", b"url = http://127.0.0.1:9/", "Failed to parse config.json: expected value at line 1 column 1\n"),
         ("title missing", b'{"url": "http://127.0.0.1:9/"}',
          "Failed to parse config.json: missing field `title` at line 1 column 30\n"),
@@ -130,7 +132,8 @@ class BrokenConfigs(unittest.TestCase):
                 self.addCleanup(watch.close)
                 program = harness.Program([executable], self.xvfb.env())
                 self.addCleanup(program.kill)
-                dialog = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, "My Site"),
+                display = self.xvfb.display
+                dialog = harness.wait_for(lambda: program.alive() and harness.windows_named(display, "My Site"),
                                           timeout=60, what="the error dialog")[0]
                 self.assertEqual(program.output(), message)
                 self.assertIsNone(program.process.poll(), "the program waits for the dialog")
@@ -318,7 +321,8 @@ class StartAndEnd(unittest.TestCase):
         program = harness.Program(argv, self.xvfb.env(), cwd=cwd)
         self.programs.append(program)
         # A first web view start on a busy machine can be slow.
-        window = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, title), timeout=90,
+        display = self.xvfb.display
+        window = harness.wait_for(lambda: program.alive() and harness.windows_named(display, title), timeout=90,
                                   what=f"window {title!r}")
         return program, window[0]
 

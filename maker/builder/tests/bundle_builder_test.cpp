@@ -192,7 +192,8 @@ void use_header_sips(Workbench& bench) {
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
     for (int value : {side, side})
       for (int shift : {24, 16, 8, 0}) png += static_cast<char>((value >> shift) & 0xff);
-    png += std::string("\x08\x06\0\0\0", 5) + std::string(4096, '\0');
+    png.append("\x08\x06\0\0\0", 5);
+    png.append(4096, '\0');
     write_file(pictures / (std::to_string(side) + ".png"), png);
   }
   write_script(bench.environment.sips, "exec cp '" + pictures.string() + "'/\"$2\".png \"$6\"\n");
