@@ -1,5 +1,6 @@
 #include "app_commands.hpp"
 
+#include <string_view>
 #include <vector>
 
 #include "cli/made_apps/app_listing.hpp"
@@ -15,6 +16,10 @@ namespace {
 using made_apps::AppState;
 using made_apps::MadeApp;
 
+// Entry texts are outside input: on a terminal, a control character could
+// redraw the line or the question around it.
+std::string shown(std::string_view text) { return made_apps::printable(text); }
+
 struct Picked {
   std::vector<MadeApp> apps;
   std::optional<Outcome> refusal;
@@ -27,10 +32,12 @@ Picked pick_app(std::vector<MadeApp> apps, const std::string& wanted) {
   for (MadeApp& app : apps) {
     if (app.name == wanted || app.id == wanted || app.bundle_id == wanted) matches.push_back(std::move(app));
   }
-  if (matches.empty()) return {{}, Outcome{exit_refused, "", "No app made with Vellmark is called " + wanted + "\n"}};
+  if (matches.empty()) {
+    return {{}, Outcome{exit_refused, "", "No app made with Vellmark is called " + shown(wanted) + "\n"}};
+  }
   if (matches.size() > 1) {
-    std::string err = wanted + " names " + std::to_string(matches.size()) + " apps; give the ID of one:\n";
-    for (const MadeApp& app : matches) err += "  " + app.id + "  " + app.bundle.string() + "\n";
+    std::string err = shown(wanted) + " names " + std::to_string(matches.size()) + " apps; give the ID of one:\n";
+    for (const MadeApp& app : matches) err += "  " + app.id + "  " + shown(app.bundle.string()) + "\n";
     return {{}, Outcome{exit_refused, "", err}};
   }
   return {std::move(matches), std::nullopt};
@@ -40,7 +47,7 @@ std::string removal_question(const std::vector<MadeApp>& apps, bool keep_data) {
   std::string question = "Remove ";
   for (std::size_t i = 0; i < apps.size(); ++i) {
     if (i > 0) question += i + 1 == apps.size() ? " and " : ", ";
-    question += apps[i].name + " (" + apps[i].address + ")";
+    question += shown(apps[i].name) + " (" + shown(apps[i].address) + ")";
   }
   question += keep_data ? "? Launcher entries and icons are deleted, bundles go to the trash, site data stays."
                         : "? Launcher entries, icons and site data (sign-ins included) are deleted, bundles go to "
@@ -52,12 +59,15 @@ std::string removal_question(const std::vector<MadeApp>& apps, bool keep_data) {
 
 Outcome run_list(const ListApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self) {
   const auto apps = made_apps::find_made_apps(dirs, self.runtime);
-  return {exit_done, request.json ? made_apps::render_json(apps) : made_apps::render_table(apps, self.version), ""};
+  if (!apps) return {exit_failed, "", apps.error() + "\n"};
+  return {exit_done, request.json ? made_apps::render_json(*apps) : made_apps::render_table(*apps, self.version), ""};
 }
 
 Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self,
                    const Confirm& confirm) {
-  std::vector<MadeApp> apps = made_apps::find_made_apps(dirs, self.runtime);
+  auto found = made_apps::find_made_apps(dirs, self.runtime);
+  if (!found) return {exit_failed, "", found.error() + "\n"};
+  std::vector<MadeApp> apps = std::move(*found);
   if (request.app) {
     Picked picked = pick_app(std::move(apps), *request.app);
     if (picked.refusal) return *picked.refusal;
@@ -67,72 +77,88 @@ Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, cons
     if (apps.empty()) return {exit_done, "No app has lost its bundle.\n", ""};
   }
 
-  // Refused before the question: there is no point asking.
-  std::vector<made_apps::AppHold> holds;
-  for (const MadeApp& app : apps) {
-    auto hold = made_apps::hold_stopped_app(app, dirs);
-    if (!hold) return {exit_failed, "", hold.error() + "\n"};
-    holds.push_back(std::move(*hold));
-  }
+  auto hold_all = [&]() -> Result<std::vector<made_apps::AppHold>> {
+    std::vector<made_apps::AppHold> holds;
+    for (const MadeApp& app : apps) {
+      auto hold = made_apps::hold_stopped_app(app, dirs, made_apps::LockFile::make);
+      if (!hold) return Error{shown(hold.error())};
+      holds.push_back(std::move(*hold));
+    }
+    return holds;
+  };
+  // Refused before the question, as there is no point asking; and again
+  // after it, as the app may have been started while the question waited.
+  if (auto holds = hold_all(); !holds) return {exit_failed, "", holds.error() + "\n"};
   if (confirm && !confirm(removal_question(apps, request.keep_data))) {
     return {exit_failed, "", "Nothing removed.\n"};
   }
+  auto holds = hold_all();
+  if (!holds) return {exit_failed, "", holds.error() + "\n"};
 
   Outcome outcome{exit_done, "", ""};
   for (const MadeApp& app : apps) {
-    auto removed = made_apps::remove_made_app(app, dirs, request.keep_data);
-    if (!removed) {
-      outcome.err += app.name + ": " + removed.error() + "\n";
+    const auto removed = made_apps::remove_made_app(app, dirs, request.keep_data);
+    const std::string name = shown(app.name);
+    for (const std::string& line : removed.done) outcome.out += name + ": " + shown(line) + "\n";
+    for (const std::string& line : removed.notes) outcome.err += name + ": " + shown(line) + "\n";
+    if (removed.error) {
+      outcome.err += name + ": " + shown(*removed.error) + "\n";
       outcome.status = exit_failed;
-      continue;
     }
-    for (const std::string& line : removed->done) outcome.out += app.name + ": " + line + "\n";
-    for (const std::string& line : removed->notes) outcome.err += app.name + ": " + line + "\n";
   }
   return outcome;
 }
 
 Outcome run_update(const UpdateApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self) {
   if (self.runtime.empty()) return {exit_failed, "", "Cannot read this Vellmark's runtime\n"};
-  std::vector<MadeApp> apps = made_apps::find_made_apps(dirs, self.runtime);
+  auto found = made_apps::find_made_apps(dirs, self.runtime);
+  if (!found) return {exit_failed, "", found.error() + "\n"};
+  std::vector<MadeApp> apps = std::move(*found);
   if (request.app) {
     Picked picked = pick_app(std::move(apps), *request.app);
     if (picked.refusal) return *picked.refusal;
     apps = std::move(picked.apps);
-    if (apps.front().state == AppState::missing) {
-      return {exit_failed, "", apps.front().name + ": its bundle " + apps.front().bundle.string() + " is missing\n"};
-    }
   }
 
   Outcome outcome{exit_done, "", ""};
   bool changed = false;
+  bool skipped = false;
   for (const MadeApp& app : apps) {
-    if (app.runtime_current) continue;
+    const std::string name = shown(app.name);
+    const std::string bundle = shown(app.bundle.string());
     if (app.state == AppState::missing) {
-      outcome.err += app.name + ": skipped, its bundle " + app.bundle.string() + " is missing\n";
+      outcome.err += name + ": skipped, its bundle " + bundle + " is missing\n";
+      skipped = true;
       continue;
     }
+    if (app.runtime_current) continue;
     if (!made_apps::bundle_holds_app(app)) {
-      outcome.err += app.name + ": skipped, " + app.bundle.string() + " holds another app now\n";
+      outcome.err += name + ": skipped, " + bundle + " holds another app now\n";
+      skipped = true;
       continue;
     }
-    auto hold = made_apps::hold_stopped_app(app, dirs);
+    auto hold = made_apps::hold_stopped_app(app, dirs, made_apps::LockFile::use_existing);
     if (!hold) {
-      outcome.err += hold.error() + "\n";
+      outcome.err += shown(hold.error()) + "\n";
       outcome.status = exit_failed;
       continue;
     }
     if (auto replaced = made_apps::replace_runtime(app.bundle, self.runtime); !replaced) {
-      outcome.err += app.name + ": " + replaced.error() + "\n";
+      outcome.err += name + ": " + shown(replaced.error()) + "\n";
       outcome.status = exit_failed;
       continue;
     }
     changed = true;
-    outcome.out += app.name + ": runtime " + app.runtime_version.value_or("unknown") + " -> " + self.version + " (" +
-                   app.bundle.string() + ")\n";
+    outcome.out +=
+        name + ": runtime " + app.runtime_version.value_or("unknown") + " -> " + self.version + " (" + bundle + ")\n";
   }
-  if (!changed && outcome.status == exit_done) {
-    outcome.out += (request.app ? apps.front().name + " already has" : std::string("Every app already has")) +
+  // A named app that could not be updated is a failure; with every app,
+  // the lines above say which were skipped.
+  if (request.app && skipped) outcome.status = exit_failed;
+  if (apps.empty()) {
+    outcome.out += "No apps made with Vellmark on this account.\n";
+  } else if (!changed && !skipped && outcome.status == exit_done) {
+    outcome.out += (request.app ? shown(apps.front().name) + " already has" : std::string("Every app already has")) +
                    " this Vellmark's runtime (" + self.version + ")\n";
   }
   return outcome;

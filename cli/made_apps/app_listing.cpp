@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <system_error>
 
@@ -33,6 +34,24 @@ struct KeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
 };
 
+// Only a plain file is read, without waiting at open: a FIFO in the
+// applications folder would otherwise hold every command up for ever.
+std::optional<std::string> read_entry_file(const fs::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > entry_limit) return std::nullopt;
+  }
+}
+
 std::optional<std::string> entry_string(GKeyFile* file, std::string_view key) {
   gchar* value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, std::string(key).c_str(), nullptr);
   if (!value) return std::nullopt;
@@ -53,8 +72,13 @@ std::optional<AppConfig> read_config(const fs::path& bundle) {
 // What the app's next start would make of its entry: it rewrites an entry
 // that differs from what registering the bundle writes now.
 AppState bundle_state(const MadeApp& app, const desktop::XdgDirs& dirs) {
-  std::error_code error;
-  if (!fs::is_regular_file(runtime_path(app.bundle), error)) return AppState::missing;
+  struct stat info {};
+  if (::stat(runtime_path(app.bundle).c_str(), &info) != 0) {
+    // Only a bundle that is not there is missing: one that cannot be looked
+    // at now (a folder without access, a failing disk) may well come back.
+    return errno == ENOENT || errno == ENOTDIR ? AppState::missing : AppState::moved;
+  }
+  if (!S_ISREG(info.st_mode)) return AppState::missing;
   const auto config = read_config(app.bundle);
   if (!config) return AppState::moved;
   const bool same_entry = desktop::launcher_paths(dirs, app.id).entry == app.entry &&
@@ -77,7 +101,7 @@ bool bundle_holds_app(const MadeApp& app) {
 
 std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDirs& dirs,
                                      std::string_view our_runtime) {
-  const auto text = desktop::read_small_file(entry, entry_limit);
+  const auto text = read_entry_file(entry);
   if (!text) return std::nullopt;
   std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
   if (!g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE, nullptr)) {
@@ -87,7 +111,13 @@ std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDi
   auto bundle_id = entry_string(file.get(), desktop::app_id_key);
   auto address = entry_string(file.get(), desktop::address_key);
   auto name = entry_string(file.get(), "Name");
-  if (!bundle || !bundle_id || !address || !name || bundle->empty()) return std::nullopt;
+  if (!bundle || !bundle_id || !address || !name) return std::nullopt;
+  // The marks must agree with the file they are in: the identifier names the
+  // data folders that remove deletes, so an entry (a copy, or one written
+  // by anyone) can speak only for the app whose launcher file it is.
+  if (desktop::dbus_app_id(*bundle_id) != entry.stem().string() || !fs::path(*bundle).is_absolute()) {
+    return std::nullopt;
+  }
 
   MadeApp app;
   app.name = std::move(*name);
@@ -108,12 +138,18 @@ std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDi
   return app;
 }
 
-std::vector<MadeApp> find_made_apps(const desktop::XdgDirs& dirs, std::string_view our_runtime) {
+Result<std::vector<MadeApp>> find_made_apps(const desktop::XdgDirs& dirs, std::string_view our_runtime) {
   std::vector<MadeApp> apps;
+  const fs::path folder = dirs.data_home / "applications";
   std::error_code error;
-  for (const auto& item : fs::directory_iterator(dirs.data_home / "applications", error)) {
-    if (item.path().extension() != ".desktop") continue;
-    if (auto app = read_made_app(item.path(), dirs, our_runtime)) apps.push_back(std::move(*app));
+  fs::directory_iterator items(folder, error);
+  for (; !error && items != fs::directory_iterator(); items.increment(error)) {
+    if (items->path().extension() != ".desktop") continue;
+    if (auto app = read_made_app(items->path(), dirs, our_runtime)) apps.push_back(std::move(*app));
+  }
+  // No folder: nothing made yet. Any other failure must not read as that.
+  if (error && error != std::errc::no_such_file_or_directory) {
+    return Error{"cannot read " + folder.string() + ": " + error.message()};
   }
   std::sort(apps.begin(), apps.end(),
             [](const MadeApp& a, const MadeApp& b) { return std::tie(a.name, a.id) < std::tie(b.name, b.id); });

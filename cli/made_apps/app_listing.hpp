@@ -7,19 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.hpp"
 #include "desktop/xdg_dirs.hpp"
 #include "made_app.hpp"
 
 namespace vellmark::made_apps {
 
 // The app one launcher file stands for; nothing when the file is not one of
-// ours or cannot be read. `our_runtime` is this Vellmark's runtime
+// ours, cannot be read, or its marks name another app than its file name
+// does or a bundle path that is not absolute. `our_runtime` is this Vellmark's runtime
 // executable, which the bundle's copy is compared with.
 std::optional<MadeApp> read_made_app(const std::filesystem::path& entry, const desktop::XdgDirs& dirs,
                                      std::string_view our_runtime);
 
-// Every app, sorted by name, then id.
-std::vector<MadeApp> find_made_apps(const desktop::XdgDirs& dirs, std::string_view our_runtime);
+// Every app, sorted by name, then id; an error when the applications folder
+// exists but cannot be read.
+Result<std::vector<MadeApp>> find_made_apps(const desktop::XdgDirs& dirs, std::string_view our_runtime);
 
 // Whether the bundle the entry names still is this app: the entry names a
 // path, and whatever sits there now is not ours to change unless it is.

@@ -21,7 +21,7 @@ Status remove_file(const fs::path& path) {
 
 }  // namespace
 
-Result<Removal> remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data) {
+Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data) {
   Removal removal;
   std::error_code error;
   if (bundle_holds_app(app)) {
@@ -33,29 +33,38 @@ Result<Removal> remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs
                                 " in place: its file system has no trash; delete it yourself if you want it gone");
         break;
       case TrashOutcome::failed:
-        return Error{"cannot move " + app.bundle.string() + " to the trash: " + trashed.problem};
+        removal.error = "cannot move " + app.bundle.string() + " to the trash: " + trashed.problem;
+        return removal;
     }
   } else if (fs::exists(fs::symlink_status(app.bundle, error))) {
     removal.notes.push_back("left " + app.bundle.string() + " in place: it is not this app's bundle any more");
   }
 
-  // The icons before the entry: an entry left behind still lists the app,
-  // so another try finds it.
+  if (!keep_data) {
+    const auto folders = desktop::site_data_folders(dirs, app.bundle_id);
+    for (const fs::path& folder : {folders.data, folders.cache}) {
+      if (!fs::exists(fs::symlink_status(folder, error))) continue;
+      fs::remove_all(folder, error);
+      if (error) {
+        removal.error = "cannot remove " + folder.string() + ": " + error.message();
+        return removal;
+      }
+      removal.done.push_back("removed " + folder.string());
+    }
+  }
+
   const desktop::LauncherPaths paths = desktop::launcher_paths(dirs, app.id);
   for (const fs::path& icon : paths.icons) {
-    if (auto removed = remove_file(icon); !removed) return Error{removed.error()};
+    if (auto removed = remove_file(icon); !removed) {
+      removal.error = removed.error();
+      return removal;
+    }
   }
-  if (auto removed = remove_file(app.entry); !removed) return Error{removed.error()};
+  if (auto removed = remove_file(app.entry); !removed) {
+    removal.error = removed.error();
+    return removal;
+  }
   removal.done.push_back("removed the launcher entry " + app.entry.string() + " and its icons");
-
-  if (keep_data) return removal;
-  const auto folders = desktop::site_data_folders(dirs, app.bundle_id);
-  for (const fs::path& folder : {folders.data, folders.cache}) {
-    if (!fs::exists(fs::symlink_status(folder, error))) continue;
-    fs::remove_all(folder, error);
-    if (error) return Error{"cannot remove " + folder.string() + ": " + error.message()};
-    removal.done.push_back("removed " + folder.string());
-  }
   return removal;
 }
 

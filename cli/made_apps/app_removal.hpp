@@ -1,24 +1,27 @@
 #pragma once
 // Taking a made app off this account: its launcher entry and icons, its site
 // data and cache, and its bundle into the trash.
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/result.hpp"
 #include "desktop/xdg_dirs.hpp"
 #include "made_app.hpp"
 
 namespace vellmark::made_apps {
 
 struct Removal {
-  std::vector<std::string> done;   // a line for each thing removed
-  std::vector<std::string> notes;  // what was left in place, and why
+  std::vector<std::string> done;     // a line for each thing removed
+  std::vector<std::string> notes;    // what was left in place, and why
+  std::optional<std::string> error;  // what stopped the removal part-way
 };
 
 // The app must not be running (see hold_stopped_app). The bundle goes to the
 // trash first, so a bundle that cannot be moved leaves everything as it was;
 // a bundle on a file system without a trash, or one that now holds another
-// app, is left in place with a note. Site data stays with `keep_data`.
-Result<Removal> remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data);
+// app, is left in place with a note. Then the site data (which stays with
+// `keep_data`), the icons, and the launcher entry last: whatever stops the
+// removal, the entry is still there and another try finds the app.
+Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data);
 
 }  // namespace vellmark::made_apps

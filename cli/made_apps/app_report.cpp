@@ -23,6 +23,22 @@ std::string runtime_text(const MadeApp& app, std::string_view our_version) {
 
 }  // namespace
 
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+    if (byte < 0x20 || byte == 0x7f || c1) {
+      out += '?';
+      if (c1) ++i;  // U+0080 to U+009F, two bytes in UTF-8
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string size_text(std::uintmax_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " B";
   static constexpr std::array<const char*, 4> units{"KiB", "MiB", "GiB", "TiB"};
@@ -42,8 +58,9 @@ std::string render_table(const std::vector<MadeApp>& apps, std::string_view our_
   using Row = std::array<std::string, 7>;
   std::vector<Row> rows{{"NAME", "ID", "STATE", "RUNTIME", "DATA", "ADDRESS", "BUNDLE"}};
   for (const MadeApp& app : apps) {
-    rows.push_back({app.name, app.id, std::string(state_name(app.state)), runtime_text(app, our_version),
-                    size_text(app.data_bytes), app.address, app.bundle.string()});
+    rows.push_back({printable(app.name), app.id, std::string(state_name(app.state)),
+                    printable(runtime_text(app, our_version)), size_text(app.data_bytes), printable(app.address),
+                    printable(app.bundle.string())});
   }
   std::array<std::size_t, 7> widths{};
   for (const Row& row : rows) {

@@ -24,8 +24,8 @@ struct ObjectUnref {
 };
 
 // The session bus the desktop gave us, if any. GIO's own lookup would, on
-// X11 without one, start a new bus just to ask it; an app on such a bus
-// could not be running anyway.
+// X11 without one, start a bus just to ask it; an app on a bus started that
+// way is found by its lock.
 std::optional<std::string> session_bus_address() {
   if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
@@ -57,12 +57,14 @@ bool owns_bus_name(const std::string& name) {
 
 }  // namespace
 
-Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs) {
+Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs, LockFile lock_file) {
   const Error running{app.name + " is running; quit it first"};
   AppHold hold;
   const fs::path lock = desktop::site_data_folders(dirs, app.bundle_id).data / "instance.lock";
-  // Never created here: an app that never ran without a bus has none.
-  FileDescriptor file(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  // Made where the data folder is, as the app makes it; no folder, no data
+  // an app could be using.
+  const int create = lock_file == LockFile::make ? O_CREAT : 0;
+  FileDescriptor file(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | create, 0600));
   if (file.valid()) {
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return running;
     hold.lock = std::move(file);

@@ -1,7 +1,7 @@
 #pragma once
 // Keeping a made app from running while its files change: its one-instance
-// lock (which it takes where no session bus is) and its name on the session
-// bus (which GApplication takes where one is).
+// lock, which it holds while it runs, and, for an app from before it held
+// the lock on a session bus, its name on the bus.
 #include "common/file_descriptor.hpp"
 #include "common/result.hpp"
 #include "desktop/xdg_dirs.hpp"
@@ -9,13 +9,18 @@
 
 namespace vellmark::made_apps {
 
-// Held until destroyed: an app that starts meanwhile without a session bus
-// finds its lock taken and leaves.
+// Held until destroyed: an app that starts meanwhile finds its lock taken
+// and leaves.
 struct AppHold {
   FileDescriptor lock{-1};
 };
 
+// Whether the lock file is made when the app has none yet: needed while its
+// data goes, not while its runtime is swapped (a start then gets the old
+// runtime or the new one, and its data folder stays as it was).
+enum class LockFile { make, use_existing };
+
 // The hold, or an error naming the app when it runs now.
-Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs);
+Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs, LockFile lock_file);
 
 }  // namespace vellmark::made_apps

@@ -1,5 +1,8 @@
 #include "ico_png.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "common/png_header.hpp"
 
 namespace vellmark::site_icon {
@@ -14,16 +17,15 @@ std::uint32_t le32(std::string_view bytes, std::size_t at) { return le16(bytes, 
 
 }  // namespace
 
-std::optional<std::string_view> png_in_ico(std::string_view ico, std::uint32_t min_side) {
+std::vector<std::string_view> pngs_in_ico(std::string_view ico, std::uint32_t min_side) {
   // ICONDIR: reserved 0, type 1 (icon), image count; then 16 bytes for each
   // image, whose last two fields are the data's size and offset.
   constexpr std::size_t header = 6, entry_size = 16;
-  if (ico.size() < header || le16(ico, 0) != 0 || le16(ico, 2) != 1) return std::nullopt;
+  if (ico.size() < header || le16(ico, 0) != 0 || le16(ico, 2) != 1) return {};
   const std::size_t count = le16(ico, 4);
-  if (count == 0 || ico.size() < header + count * entry_size) return std::nullopt;
+  if (count == 0 || ico.size() < header + count * entry_size) return {};
 
-  std::optional<std::string_view> best;
-  std::uint32_t best_side = 0;
+  std::vector<std::pair<std::uint32_t, std::string_view>> found;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = header + i * entry_size;
     const std::size_t size = le32(ico, entry + 8), offset = le32(ico, entry + 12);
@@ -31,11 +33,19 @@ std::optional<std::string_view> png_in_ico(std::string_view ico, std::uint32_t m
     const std::string_view data = ico.substr(offset, size);
     // The directory's own width and height stop at 256; the PNG says.
     const auto png = read_png_size(data);
-    if (!png || png->width != png->height || png->width < min_side || png->width <= best_side) continue;
-    best = data;
-    best_side = png->width;
+    if (!png || png->width != png->height || png->width < min_side) continue;
+    found.emplace_back(png->width, data);
   }
-  return best;
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string_view> pngs;
+  for (const auto& [side, data] : found) pngs.push_back(data);
+  return pngs;
+}
+
+std::optional<std::string_view> png_in_ico(std::string_view ico, std::uint32_t min_side) {
+  const auto pngs = pngs_in_ico(ico, min_side);
+  if (pngs.empty()) return std::nullopt;
+  return pngs.front();
 }
 
 }  // namespace vellmark::site_icon

@@ -14,8 +14,10 @@ Fetch network_fetch(std::chrono::seconds budget) {
     if (left.count() <= 0) return Error{"no time left to fetch " + url};
     updates::FetchRequest request;
     request.url = url;
-    request.response_limit = std::min<std::chrono::milliseconds>(std::chrono::seconds(15), left);
-    request.body_limit = std::min<std::chrono::milliseconds>(std::chrono::seconds(30), left);
+    // The two limits follow each other, so together they stay within what
+    // is left of the budget.
+    request.response_limit = std::min<std::chrono::milliseconds>(std::chrono::seconds(15), left / 3);
+    request.body_limit = std::min<std::chrono::milliseconds>(std::chrono::seconds(30), left - request.response_limit);
     request.body_limit_bytes = limit_bytes;
     request.redirects = updates::RedirectRule::no_downgrade;
     auto fetched = updates::fetch(request);

@@ -12,7 +12,8 @@ namespace vellmark::site_icon {
 inline constexpr std::chrono::seconds default_search_budget{60};
 
 // GETs with the update check's client: verified certificates, only http
-// and https, redirects never from https down to http.
+// and https; a fetch that starts on https is never redirected to plain http
+// (one that starts on http, as the site itself, may go to either).
 Fetch network_fetch(std::chrono::seconds budget = default_search_budget);
 
 }  // namespace vellmark::site_icon

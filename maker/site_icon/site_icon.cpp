@@ -42,14 +42,16 @@ bool decodes_whole(std::string_view png) {
 
 std::optional<std::string_view> usable_png(std::string_view bytes) {
   const auto size = read_png_size(bytes);
-  std::optional<std::string_view> png;
+  std::vector<std::string_view> pngs;
   if (size && size->width == size->height && size->width >= min_icon_side) {
-    png = bytes;
+    pngs.push_back(bytes);
   } else if (!size) {
-    png = png_in_ico(bytes, min_icon_side);
+    pngs = pngs_in_ico(bytes, min_icon_side);
   }
-  if (png && !decodes_whole(*png)) return std::nullopt;
-  return png;
+  for (std::string_view png : pngs) {
+    if (decodes_whole(png)) return png;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -70,9 +72,15 @@ Result<SiteIcon> find_site_icon(const std::string& page_url, const Fetch& fetch)
   declared.insert(declared.end(), links.icons.begin(), links.icons.end());
 
   const std::vector<IconCandidate> candidates = candidates_to_try(std::move(declared), page->url);
+  std::size_t unfetched = 0;
+  std::string fetch_error;
   for (const IconCandidate& candidate : candidates) {
     auto icon = fetch_ok(fetch, candidate.url, icon_limit_bytes);
-    if (!icon) continue;
+    if (!icon) {
+      ++unfetched;
+      fetch_error = icon.error();
+      continue;
+    }
     if (auto png = usable_png(icon->body)) {
       return SiteIcon{candidate.url, std::string(*png), read_png_size(*png)->width};
     }
@@ -82,6 +90,11 @@ Result<SiteIcon> find_site_icon(const std::string& page_url, const Fetch& fetch)
   if (none_declared) {
     return Error{"the page declares no PNG icon, and /favicon.ico holds no square PNG of " +
                  std::to_string(min_icon_side) + " pixels or more"};
+  }
+  // Said as it is when nothing could even be fetched (a time limit, every
+  // address refused), not as pictures found wanting.
+  if (unfetched == candidates.size()) {
+    return Error{"none of the " + std::to_string(unfetched) + " icons tried could be fetched: " + fetch_error};
   }
   return Error{"none of the icons tried is a square PNG of " + std::to_string(min_icon_side) + " pixels or more"};
 }

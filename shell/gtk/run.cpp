@@ -22,10 +22,13 @@ namespace {
 // An open descriptor holding an exclusive lock, released at close.
 using FolderLock = vellmark::FileDescriptor;
 
-// Taken where no session bus can tell the processes apart: the second one
-// still never opens a store that the first one is using. A folder where no
-// lock file can be made (read-only, full) cannot hold a store that another
-// process writes either, so the program goes on without the lock.
+// Held by the running process on a session bus or not: where no bus tells
+// the processes apart (or each sits on a bus of its own), the second one
+// still never opens a store that the first one is using, and a program that
+// changes an app's files (vellmark remove, update) can tell that it runs and
+// keep it from starting meanwhile. A folder where no lock file can be made
+// (read-only, full) cannot hold a store that another process writes either,
+// so the program goes on without the lock.
 enum class LockState { Taken, HeldElsewhere, Unavailable };
 
 LockState lock_folder(const std::filesystem::path& folder, FolderLock& lock) {
@@ -129,7 +132,7 @@ Status run(AppDescription description, Handlers handlers) {
     return Status::ok();
   }
   FolderLock lock(-1);
-  if (description.website_data && !g_application_get_dbus_connection(G_APPLICATION(application.get()))) {
+  if (description.website_data) {
     if (lock_folder(description.website_data->data, lock) == LockState::HeldElsewhere) {
       std::cerr << description.package_name << " is already running" << std::endl;
       return Status::ok();

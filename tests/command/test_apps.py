@@ -49,10 +49,13 @@ class Home:
         self.applications = os.path.join(self.share, "applications")
         self.downloads = os.path.join(self.path, "Downloads")
 
-    def run(self, *args, stdin=subprocess.DEVNULL):
+    def run(self, *args, stdin=subprocess.DEVNULL, wrap=None):
+        """`wrap` turns the command line into the one to run (a mount
+        namespace, say)."""
         environment = {"HOME": self.path, "PATH": os.environ["PATH"]}
-        return subprocess.run([COMMAND, *args], env=environment, stdin=stdin, capture_output=True, text=True,
-                              timeout=120)
+        argv = [COMMAND, *args]
+        return subprocess.run(wrap(argv) if wrap else argv, env=environment, stdin=stdin, capture_output=True,
+                              text=True, timeout=120)
 
     def create(self, name, url):
         ran = self.run("create", name, url)
@@ -161,6 +164,61 @@ class List(unittest.TestCase):
         self.assertEqual(home.run("list", "--json").stdout, "[]\n")
 
 
+class EntriesFromElsewhere(unittest.TestCase):
+    """Launcher entries are outside input: one can speak only for the app
+    whose launcher file it is, and what it says reaches a terminal only as
+    plain text."""
+
+    def setUp(self):
+        self.home = Home(self.addCleanup)
+        self.bank = self.home.create("Bank", "https://bank.example.com/")
+        self.home.add_site_data("com.vellmark.Bank")
+
+    def write_entry(self, file_name, name, bundle, app_id):
+        with open(os.path.join(self.home.applications, file_name), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=/bin/true\n"
+                    f"X-Vellmark-Bundle={bundle}\nX-Vellmark-Id={app_id}\n"
+                    "X-Vellmark-Address=https://x.example.com/\n")
+
+    def test_an_entry_cannot_speak_for_another_app(self):
+        cases = [
+            # file name, bundle, X-Vellmark-Id
+            ("cleanup.desktop", "/gone/Old.app", "com.vellmark.Bank"),
+            ("copy.desktop", self.bank, "com.vellmark.Bank"),
+            ("com.vellmark.Rel.desktop", "Downloads/Rel.app", "com.vellmark.Rel"),
+            ("dots.desktop", "/gone/Dots.app", ".."),
+            ("slash.desktop", "/gone/Slash.app", "../vellmark/apps/com.vellmark.Bank"),
+        ]
+        for file_name, bundle, app_id in cases:
+            self.write_entry(file_name, "Old Helper", bundle, app_id)
+        before = tree_digest(self.home.share)
+        self.assertEqual(list(self.home.list()), ["Bank"])
+        for args in (["remove", "--missing", "--yes"], ["remove", "Old Helper", "--yes"], ["update"]):
+            with self.subTest(args=args):
+                ran = self.home.run(*args)
+                self.assertNotEqual(ran.returncode, 1, ran.stderr)
+                self.assertEqual(tree_digest(self.home.share), before)
+
+    def test_control_characters_reach_the_terminal_as_question_marks(self):
+        self.write_entry("com.vellmark.Odd.desktop", "Odd\\n\x1b[2Jname\x9b", "/gone/Odd.app", "com.vellmark.Odd")
+        self.assertEqual(self.home.list()["Odd\n\x1b[2Jname\x9b"]["id"], "com.vellmark.Odd")
+        table = self.home.run("list").stdout
+        self.assertIn("Odd??[2Jname?  com.vellmark.Odd", table)
+        self.assertNotIn("\x1b", table)
+
+    def test_a_fifo_among_the_entries_holds_nothing_up(self):
+        os.mkfifo(os.path.join(self.home.applications, "stuck.desktop"))
+        self.assertEqual(list(self.home.list()), ["Bank"])
+
+    def test_an_applications_folder_that_cannot_be_read_is_not_an_empty_one(self):
+        shutil.rmtree(self.home.applications)
+        with open(self.home.applications, "w") as f:
+            f.write("not a folder")
+        ran = self.home.run("list")
+        self.assertEqual((ran.returncode, ran.stdout), (1, ""))
+        self.assertRegex(ran.stderr, r"^cannot read .*/applications: Not a directory\n$")
+
+
 class Remove(unittest.TestCase):
 
     def setUp(self):
@@ -256,6 +314,21 @@ class Remove(unittest.TestCase):
         again = self.home.run("remove", "--missing", "--yes")
         self.assertEqual((again.returncode, again.stdout), (0, "No app has lost its bundle.\n"))
 
+    def test_stopped_part_way_it_says_what_it_did_and_can_be_tried_again(self):
+        data, cache = self.home.data_folders("com.vellmark.Mail")
+        # The cache on a read-only file system for this one run.
+        read_only = harness.in_mount_namespace('mount --bind "$1" "$1"; mount -o remount,bind,ro "$1"', cache,
+                                               ["true"])[:-1]
+        ran = self.home.run("remove", "Mail", "--yes", wrap=lambda argv: read_only + argv)
+        self.assertEqual(ran.returncode, 1, ran.stderr)
+        self.assertEqual(ran.stdout, f"Mail: moved {self.bundle} to the trash\nMail: removed {data}\n")
+        self.assertRegex(ran.stderr, rf"^Mail: cannot remove {cache}: .*\n$")
+        self.assertEqual(self.home.list()["Mail"]["state"], "missing")
+
+        again = self.home.run("remove", "Mail", "--yes")
+        self.assertEqual((again.returncode, again.stderr), (0, ""))
+        self.assert_gone(keep_data=False)
+
     def test_a_bundle_that_holds_another_app_now_stays(self):
         # The entry names a path where the user has since put something else.
         shutil.rmtree(self.bundle)
@@ -314,10 +387,12 @@ class Update(unittest.TestCase):
     def test_a_missing_bundle(self):
         shutil.rmtree(self.old)
         named = self.home.run("update", "Old")
-        self.assertEqual((named.returncode, named.stderr), (1, f"Old: its bundle {self.old} is missing\n"))
+        self.assertEqual((named.returncode, named.stdout, named.stderr),
+                         (1, "", f"Old: skipped, its bundle {self.old} is missing\n"))
+        # Every other app is current: the skipped one is not reported as current too.
         every = self.home.run("update")
-        self.assertEqual(every.returncode, 0)
-        self.assertEqual(every.stderr, f"Old: skipped, its bundle {self.old} is missing\n")
+        self.assertEqual((every.returncode, every.stdout, every.stderr),
+                         (0, "", f"Old: skipped, its bundle {self.old} is missing\n"))
 
 
 if __name__ == "__main__":

@@ -104,6 +104,10 @@ TEST(FindSiteIcon, PicksTheFirstUsablePictureInOrder) {
         {root + "t.png", {png(180)}}},
        root + "t.png",
        {root, root + "cut.png", root + "bad.png", root + "t.png"}},
+      {"an ICO file whose largest PNG is damaged: the next one in it",
+       {{root, {page("")}}, {root + "favicon.ico", {ico({png(128), damaged(png(256)), png(32)})}}},
+       root + "favicon.ico",
+       {root, root + "favicon.ico"}},
       {"an ICO file that holds a large PNG",
        {{root, {page("")}}, {root + "favicon.ico", {ico({png(32), png(256)})}}},
        root + "favicon.ico",
@@ -170,6 +174,10 @@ TEST(FindSiteIcon, SaysWhyNothingIsUsable) {
       {"declared icons fail",
        {{root, {page(R"(<link rel="icon" href="/a.png">)")}}, {root + "a.png", {png(64)}}},
        "none of the icons tried is a square PNG of 128 pixels or more"},
+      {"declared icons cannot be fetched",
+       {{root, {page(R"(<link rel="icon" href="/a.png"><link rel="apple-touch-icon" href="/b.png">)")}},
+        {root + "b.png", {"", 403}}},
+       "none of the 3 icons tried could be fetched: Couldn't connect to server"},
   };
   for (const Case& c : cases) {
     FakeSite site{c.site, {}};
