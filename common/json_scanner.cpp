@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/hex.hpp"
 #include "common/json_number.hpp"
 #include "common/value_kind.hpp"
 
@@ -112,7 +113,6 @@ std::size_t encode_utf8(unsigned code, char* out) {
 }
 
 std::string quote_for_message(const CappedText& s) {
-  static constexpr char hex[] = "0123456789abcdef";
   std::string out = "\"";
   for (char ch : s.text) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -125,8 +125,7 @@ std::string quote_for_message(const CappedText& s) {
       default:
         if (c < 0x20 || c == 0x7F) {
           out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 0xF];
+          append_hex(out, c, 2);
         } else {
           out += ch;
         }

@@ -1,9 +1,10 @@
 #include "json_string.hpp"
 
+#include "common/hex.hpp"
+
 namespace vellmark::json {
 
 std::string string_content(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   std::string result;
   result.reserve(text.size());
   for (char c : text) {
@@ -19,8 +20,7 @@ std::string string_content(std::string_view text) {
       default:
         if (byte < 0x20) {
           result += "\\u00";
-          result += hex[byte >> 4];
-          result += hex[byte & 0xF];
+          append_hex(result, byte, 2);
         } else {
           result += c;
         }

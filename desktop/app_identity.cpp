@@ -1,5 +1,6 @@
 #include "desktop/app_identity.hpp"
 #include "common/bundle_layout.hpp"
+#include "common/hex.hpp"
 
 #include <cstdint>
 #include <utility>
@@ -13,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char upper_hex[] = "0123456789ABCDEF";
-
 // FNV-1a: short, stable across builds and platforms, and enough to tell apart
 // the few over-long identifiers one machine will ever see.
 std::string hash_hex(std::string_view text) {
@@ -24,15 +23,14 @@ std::string hash_hex(std::string_view text) {
     hash *= 0x100000001b3ull;
   }
   std::string out;
-  for (int shift = 60; shift >= 0; shift -= 4) out += "0123456789abcdef"[(hash >> shift) & 0xf];
+  append_hex(out, hash, 16);
   return out;
 }
 
 void append_hex_byte(std::string& out, char marker, char byte) {
   const auto value = static_cast<unsigned char>(byte);
   out += marker;
-  out += upper_hex[value >> 4];
-  out += upper_hex[value & 0xf];
+  append_hex(out, value, 2, HexCase::upper);
 }
 
 // ---- the plist scanner ----

@@ -1,5 +1,7 @@
 #include "desktop/file_io.hpp"
 
+#include "common/hex.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -43,9 +45,8 @@ fs::path temporary_name(const fs::path& folder, unsigned attempt) {
   std::uint64_t value = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   value ^= reinterpret_cast<std::uintptr_t>(&marker) * 0x9e3779b97f4a7c15ull;
   value ^= static_cast<std::uint64_t>(attempt) << 56;
-  static constexpr char hex[] = "0123456789abcdef";
   std::string name = ".vellmark-";
-  for (int shift = 60; shift >= 0; shift -= 4) name += hex[(value >> shift) & 0xf];
+  append_hex(name, value, 16);
   return folder / (name + ".tmp");
 }
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "backend.hpp"
+#include "common/hex.hpp"
 #include "shell/process_paths.hpp"
 
 namespace shell::gtk {
@@ -11,9 +12,8 @@ namespace {
 
 std::string random_token() {
   std::random_device device;
-  static const char digits[] = "0123456789abcdef";
   std::string token;
-  for (int i = 0; i < 32; ++i) token += digits[device() % 16];
+  for (int i = 0; i < 32; ++i) vellmark::append_hex(token, device() % 16, 1);
   return token;
 }
 

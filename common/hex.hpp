@@ -1,0 +1,16 @@
+#pragma once
+// Hexadecimal digits, for escapes in JSON and ids and for unique names.
+#include <cstdint>
+#include <string>
+
+namespace vellmark {
+
+enum class HexCase { lower, upper };
+
+// The last `digits` hex digits of `value`, most significant first.
+inline void append_hex(std::string& out, std::uint64_t value, int digits, HexCase letters = HexCase::lower) {
+  const char* table = letters == HexCase::lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += table[(value >> shift) & 0xf];
+}
+
+}  // namespace vellmark
