@@ -1,6 +1,7 @@
 #include "desktop/app_identity.hpp"
 #include "common/bundle_layout.hpp"
 #include "common/hex.hpp"
+#include "common/product_names.hpp"
 
 #include <cstdint>
 #include <utility>
@@ -326,7 +327,7 @@ std::string dbus_app_id(std::string_view app_id) {
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
-  if (elements < 2) id.insert(0, "app.vellmark.Site.");
+  if (elements < 2) id.insert(0, names::site_id_prefix);
 
   // D-Bus allows 255 characters; the launcher file adds ".desktop" and its
   // name must stay within the 255 bytes a file name may have.

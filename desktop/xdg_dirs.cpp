@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/product_names.hpp"
 #include "desktop/app_identity.hpp"
 
 namespace vellmark::desktop {
@@ -39,7 +40,8 @@ std::optional<XdgDirs> xdg_dirs_from_environment() {
 
 SiteDataFolders site_data_folders(const XdgDirs& dirs, std::string_view app_id) {
   const std::string name = data_folder_name(app_id);
-  return {dirs.data_home / "vellmark" / "apps" / name, dirs.cache_home / "vellmark" / "apps" / name};
+  return {dirs.data_home / names::data_folder / names::apps_folder / name,
+          dirs.cache_home / names::data_folder / names::apps_folder / name};
 }
 
 }  // namespace vellmark::desktop

@@ -17,14 +17,14 @@ shell::Result<std::string> open_preview_window(shell::App& app, const std::strin
   const std::string answer = "Preview window: " + url + "," + name;
 
   // One preview at a time: a second Preview shows the new site in it.
-  if (shell::Window* open = app.window("preview")) {
+  if (shell::Window* open = app.window(names::preview_window)) {
     open->set_title(name);
     open->load(*address);
     open->present();
     return answer;
   }
   shell::WindowDef def;
-  def.label = "preview";
+  def.label = names::preview_window;
   def.url = *address;
   def.title = name;
   def.inner_size = {640.0, 480.0};
@@ -42,7 +42,7 @@ shell::Result<std::string> open_preview_window(shell::App& app, const std::strin
 
 void on_window_event(shell::Window& window, const shell::WindowEvent& event) {
   if (event.kind != shell::WindowEventKind::CloseRequested || window.label() != names::main_window) return;
-  if (shell::Window* preview = window.app().window("preview")) {
+  if (shell::Window* preview = window.app().window(names::preview_window)) {
     // The program ends with its main window anyway: a preview that cannot be
     // asked to close is reported, not a reason to stop here.
     if (auto closed = preview->close(); !closed) {
