@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_commands.hpp"
+#include "cli/made_apps/made_app.hpp"
 #include "command_line.hpp"
 #include "common/bundle_layout.hpp"
 #include "common/result.hpp"
@@ -63,13 +64,10 @@ cli::Outcome with_home(const Run& run) {
   return run(*dirs);
 }
 
-// Far above any runtime we build.
-constexpr std::size_t runtime_limit = 64 * 1024 * 1024;
-
 cli::ThisVellmark this_vellmark() {
   cli::ThisVellmark self{"", build::version};
   if (auto resources = shell::resource_folder()) {
-    auto bytes = desktop::read_small_file(*resources / builder::runtime_resource, runtime_limit);
+    auto bytes = desktop::read_small_file(*resources / builder::runtime_resource, made_apps::runtime_file_limit);
     if (bytes) self.runtime = std::move(*bytes);
   }
   return self;

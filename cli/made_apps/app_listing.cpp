@@ -27,8 +27,6 @@ namespace {
 
 // Far above any entry we write; a stray huge file is not loaded.
 constexpr std::size_t entry_limit = 64 * 1024;
-// Far above any runtime we build.
-constexpr std::size_t runtime_limit = 64 * 1024 * 1024;
 
 struct KeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -128,7 +126,7 @@ std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDi
   app.entry = entry;
   app.state = bundle_state(app, dirs);
   if (app.state != AppState::missing) {
-    if (const auto runtime = desktop::read_small_file(runtime_path(app.bundle), runtime_limit)) {
+    if (const auto runtime = desktop::read_small_file(runtime_path(app.bundle), runtime_file_limit)) {
       app.runtime_version = read_runtime_stamp(*runtime);
       app.runtime_current = *runtime == our_runtime;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // An app that Vellmark made on this account, as its launcher entry and its
 // bundle tell it.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,9 @@
 #include <string_view>
 
 namespace vellmark::made_apps {
+
+// Far above any runtime executable we build; a larger file is not one.
+inline constexpr std::size_t runtime_file_limit = 64 * 1024 * 1024;
 
 enum class AppState {
   ok,       // the entry matches the bundle
