@@ -47,6 +47,11 @@ def entry_fields(path):
         return dict(line.rstrip("\n").split("=", 1) for line in entry if "=" in line)
 
 
+def is_main_page(href):
+    """The maker's own page, served on its scheme; a preview or site page is not."""
+    return href.startswith("vellmark:")
+
+
 def wait_for(condition, timeout=60.0, interval=0.1, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
@@ -572,6 +577,45 @@ class Answer:
         self.headers = headers or {}
         self.cut_after = cut_after
         self.hold = hold
+
+
+class RecordingProxy:
+    """A proxy on 127.0.0.1 that notes each request line and answers none:
+    with hang_up it closes each connection at once (the address is
+    unreachable), without it keeps them open until close() (a server that
+    never answers). Nothing leaves the machine."""
+
+    def __init__(self, hang_up):
+        self.hang_up = hang_up
+        self.requests, self.connections = [], []
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen()
+        self.url = "http://127.0.0.1:%d" % self.listener.getsockname()[1]
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            if self.hang_up:
+                connection.settimeout(5)
+            else:
+                self.connections.append(connection)
+            try:
+                self.requests.append(connection.recv(4096).split(b"\r\n")[0].decode(errors="replace"))
+            except OSError:
+                if self.hang_up:
+                    self.requests.append("")
+            if self.hang_up:
+                connection.close()
+
+    def close(self):
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
 
 
 class LocalSite:

@@ -59,10 +59,6 @@ def tree(folder):
     return facts
 
 
-def is_main_page(href):
-    return href.startswith("vellmark:")
-
-
 class CreateFromThePage(unittest.TestCase):
     """One maker, one home folder; the first Create runs once for the class."""
 
@@ -98,7 +94,7 @@ class CreateFromThePage(unittest.TestCase):
         """Types both fields, presses Create and answers the first toast that
         follows as (text, classes)."""
         driver = cls.driver
-        driver.switch_to_page(is_main_page, "the main window")
+        driver.switch_to_page(harness.is_main_page, "the main window")
         seen = driver.execute(TOAST_RECORDER)
         for selector, text in (("#app_name_input", name), ("#app_url_input", address)):
             driver.clear(selector)
@@ -184,7 +180,7 @@ class CreateFromThePage(unittest.TestCase):
         for round_ in range(4):
             with self.subTest(round=round_):
                 name = "Both At Once " + "ABCD"[round_]
-                self.driver.switch_to_page(is_main_page, "the main window")
+                self.driver.switch_to_page(harness.is_main_page, "the main window")
                 script = subprocess.Popen([command, "create", name, urls["command"]],
                                           env=self.xvfb.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 request = {"name": name, "url": urls["maker"], "icon": "default"}

@@ -15,7 +15,7 @@ import unittest
 import zlib
 
 import harness
-from test_create import TOAST_RECORDER, is_main_page
+from test_create import TOAST_RECORDER
 from test_runtime import write_config
 
 SITE = "<html><head><title>Site</title></head><body>site</body></html>"
@@ -438,7 +438,7 @@ class LauncherEntry(unittest.TestCase):
 
     def create(self, name, address):
         driver = self.driver
-        driver.switch_to_page(is_main_page, "the main window")
+        driver.switch_to_page(harness.is_main_page, "the main window")
         seen = driver.execute(TOAST_RECORDER)
         for selector, text in (("#app_name_input", name), ("#app_url_input", address)):
             driver.clear(selector)

@@ -6,10 +6,8 @@ import json
 import os
 import re
 import shutil
-import socket
 import struct
 import tempfile
-import threading
 import unittest
 import zlib
 
@@ -25,10 +23,6 @@ READ_TOASTS = """
 return Array.from(document.querySelectorAll('.toast')).map(
     (t) => [t.textContent, ['alert', 'success'].filter((c) => t.classList.contains(c))]);
 """
-
-
-def is_main_page(href):
-    return href.startswith("vellmark:")
 
 
 def cached_setting(key):
@@ -66,35 +60,6 @@ def largest_icns_png(path):
     return max(pictures, key=lambda png: struct.unpack(">II", png[16:24]))
 
 
-class ClosingProxy:
-    """A proxy on 127.0.0.1 that notes each request line and hangs up: the
-    update check's manifest is unreachable and nothing leaves the machine."""
-
-    def __init__(self):
-        self.requests = []
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen()
-        self.url = "http://127.0.0.1:%d" % self.listener.getsockname()[1]
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            with connection:
-                connection.settimeout(5)
-                try:
-                    self.requests.append(connection.recv(4096).split(b"\r\n")[0].decode(errors="replace"))
-                except OSError:
-                    self.requests.append("")
-
-    def close(self):
-        self.listener.close()
-
-
 class PageSession:
     """One maker start shared by a test class, with helpers for the page."""
 
@@ -107,7 +72,7 @@ class PageSession:
         cls.driver.wait_ready()
 
     def setUp(self):
-        self.driver.switch_to_page(is_main_page, "the main window")
+        self.driver.switch_to_page(harness.is_main_page, "the main window")
         self.clear_toasts()
 
     def fill(self, name, url):
@@ -188,7 +153,7 @@ class MakerForm(PageSession, unittest.TestCase):
         # made-up hosts are answered here and nothing leaves the machine.
         cls.proxy_site = harness.LocalSite()
         cls.addClassCleanup(cls.proxy_site.close)
-        cls.closed = ClosingProxy()
+        cls.closed = harness.RecordingProxy(hang_up=True)
         cls.addClassCleanup(cls.closed.close)
         # VELLMARK_DEBUG: each window's loads are traced, for a failure to show.
         cls.start_maker({"VELLMARK_DEBUG": "1", "http_proxy": cls.proxy_site.url, "HTTP_PROXY": cls.proxy_site.url,
@@ -371,7 +336,7 @@ class AboutBox(PageSession, unittest.TestCase):
         with open(opener, "w") as script:
             script.write(f"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{cls.opened}'\n")
         os.chmod(opener, 0o755)
-        cls.proxy = ClosingProxy()
+        cls.proxy = harness.RecordingProxy(hang_up=True)
         cls.addClassCleanup(cls.proxy.close)
         cls.start_maker({"PATH": cls.bin + os.pathsep + os.environ["PATH"],
                          "https_proxy": cls.proxy.url, "HTTPS_PROXY": cls.proxy.url, "ALL_PROXY": cls.proxy.url,

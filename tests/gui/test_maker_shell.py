@@ -8,10 +8,6 @@ import unittest
 import harness
 
 
-def is_main_page(href):
-    return href.startswith("vellmark:")
-
-
 class MakerWindows(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -29,7 +25,7 @@ class MakerWindows(unittest.TestCase):
         cls.xvfb.__exit__(None, None, None)
 
     def setUp(self):
-        self.driver.switch_to_page(is_main_page, "the main window")
+        self.driver.switch_to_page(harness.is_main_page, "the main window")
 
     def window(self, title):
         return harness.wait_for(lambda: harness.windows_named(self.xvfb.display, title), what=f"window {title!r}")[0]
@@ -81,7 +77,7 @@ class MakerWindows(unittest.TestCase):
         self.assertEqual(saved, [])
 
         # A second preview reuses the window: new address, new name.
-        self.driver.switch_to_page(is_main_page, "the main window")
+        self.driver.switch_to_page(harness.is_main_page, "the main window")
         url2 = self.site.url + "/second"
         answer = self.driver.invoke("open_preview_window", {"name": "Other", "url": url2})
         self.assertEqual(answer, ["resolved", f"Preview window: {url2},Other"])

@@ -5,51 +5,18 @@ at once."""
 
 import os
 import shutil
-import socket
 import stat
 import tempfile
-import threading
 import unittest
 
 import harness
-from test_create import is_main_page
-
-
-class SilentProxy:
-    """Accepts every connection on 127.0.0.1, reads the request and never
-    answers; the connections stay open until close()."""
-
-    def __init__(self):
-        self.requests, self.connections = [], []
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen()
-        self.url = "http://127.0.0.1:%d" % self.listener.getsockname()[1]
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            self.connections.append(connection)
-            try:
-                self.requests.append(connection.recv(4096).split(b"\r\n")[0].decode(errors="replace"))
-            except OSError:
-                pass
-
-    def close(self):
-        self.listener.close()
-        for connection in self.connections:
-            connection.close()
 
 
 class WindowsKeepResponding(unittest.TestCase):
     def setUp(self):
         self.xvfb = harness.Xvfb().__enter__()
         self.addCleanup(self.xvfb.__exit__, None, None, None)
-        self.silent = SilentProxy()
+        self.silent = harness.RecordingProxy(hang_up=False)
         self.addCleanup(self.silent.close)
         self.site = harness.LocalSite()
         self.addCleanup(self.site.close)
@@ -88,7 +55,7 @@ class WindowsKeepResponding(unittest.TestCase):
         self.assertEqual(answer, ["resolved", f"Preview window: {self.site.url}/meanwhile,Meanwhile"])
         harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Meanwhile"), what="the preview window")
         harness.wait_for(lambda: "/meanwhile" in self.site.requests, what="the previewed site")
-        self.driver.switch_to_page(is_main_page, "the main window")
+        self.driver.switch_to_page(harness.is_main_page, "the main window")
         self.driver.type("#app_name_input", "Typed Meanwhile")
         self.assertEqual(self.driver.execute("return $('#app_name_input').val()"), "Typed Meanwhile")
         self.assertIs(self.driver.execute("return checkSettled"), False)

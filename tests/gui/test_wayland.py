@@ -10,7 +10,6 @@ import tempfile
 import unittest
 
 import harness
-from test_create import is_main_page
 from test_desktop import SITE, make_bundle
 
 # The client side of the Wayland protocol, as libwayland logs it.
@@ -53,7 +52,7 @@ class WaylandSession(unittest.TestCase):
         driver = harness.WebDriver(self.weston, harness.MAKER, {**self.bus.env(), **PROTOCOL_LOG})
         self.addCleanup(driver.quit)
         driver.wait_ready()
-        self.assertTrue(is_main_page(driver.execute("return location.href")))
+        self.assertTrue(harness.is_main_page(driver.execute("return location.href")))
         self.assertEqual(driver.execute("return typeof window.vellmark.invoke"), "function")
         self.assertEqual(driver.execute("return document.getElementById('app_name_input') !== null"), True)
         # The installed launcher entry is app.vellmark.Vellmark.desktop.
