@@ -2,6 +2,8 @@
 // The layout of a site-app bundle, which the builder writes, the runtime
 // reads its configuration and icon from, and the desktop registration
 // describes: one place, so that none of them can drift.
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace vellmark::bundle {
@@ -17,5 +19,34 @@ inline constexpr std::string_view plist_file = "Info.plist";
 inline constexpr std::string_view config_file = "config.json";
 inline constexpr std::string_view icon_file = "icon.icns";
 inline constexpr std::string_view runtime_file = "VellmarkApp";
+
+// The files of a site-app bundle, from its folder.
+struct BundleFiles {
+  std::filesystem::path contents;
+  std::filesystem::path runtime;
+  std::filesystem::path plist;
+  std::filesystem::path config;
+  std::filesystem::path icon;
+};
+
+inline BundleFiles bundle_files(const std::filesystem::path& bundle) {
+  const std::filesystem::path contents = bundle / contents_folder;
+  return {contents, contents / macos_folder / runtime_file, contents / plist_file,
+          contents / resources_folder / config_file, contents / resources_folder / icon_file};
+}
+
+// The bundle folder when the executable sits where a bundle keeps its
+// programs (<name>.app/Contents/MacOS/<program>), nothing otherwise; an
+// empty `program` takes any file name. Lexical: links are not resolved.
+inline std::optional<std::filesystem::path> enclosing_bundle(const std::filesystem::path& executable,
+                                                             std::string_view program = {}) {
+  const std::filesystem::path macos = executable.parent_path(), contents = macos.parent_path(),
+                              bundle = contents.parent_path();
+  if ((!program.empty() && executable.filename() != program) || macos.filename() != macos_folder ||
+      contents.filename() != contents_folder || bundle.extension() != suffix || bundle.stem().empty()) {
+    return std::nullopt;
+  }
+  return bundle;
+}
 
 }  // namespace vellmark::bundle

@@ -259,7 +259,7 @@ std::optional<std::string> plist_string(std::string_view plist_xml, std::string_
 std::string bundle_app_id(const fs::path& bundle) {
   // An Info.plist is a few kilobytes; anything past this is not ours.
   constexpr std::size_t plist_limit = 1 << 20;
-  if (const auto plist = read_small_file(bundle / layout::contents_folder / layout::plist_file, plist_limit)) {
+  if (const auto plist = read_small_file(layout::bundle_files(bundle).plist, plist_limit)) {
     if (auto id = plist_string(*plist, "CFBundleIdentifier"); id && !id->empty()) {
       return std::move(*id);
     }

@@ -32,7 +32,7 @@ PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, std::string
   const std::string dbus_id = dbus_app_id(app_id);
   LauncherPaths paths = launcher_paths(dirs, dbus_id);
   const LauncherEntry entry{std::string(name),
-                            bundle / layout::contents_folder / layout::macos_folder / layout::runtime_file,
+                            layout::bundle_files(bundle).runtime,
                             dbus_id,
                             dbus_id,
                             std::string(url),
@@ -66,8 +66,7 @@ std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& 
   }
 
   std::map<std::uint32_t, std::string> pictures;
-  const auto icns =
-      read_small_file(bundle / layout::contents_folder / layout::resources_folder / layout::icon_file, icns_file_limit);
+  const auto icns = read_small_file(layout::bundle_files(bundle).icon, icns_file_limit);
   if (icns) {
     if (const auto elements = read_icns(*icns)) pictures = square_pngs(*elements);
   }

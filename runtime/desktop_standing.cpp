@@ -34,12 +34,7 @@ std::vector<std::string> window_icons(const fs::path& icns_file) {
 }  // namespace
 
 std::optional<fs::path> enclosing_bundle(const fs::path& executable) {
-  fs::path macos = executable.parent_path(), contents = macos.parent_path(), bundle = contents.parent_path();
-  if (executable.filename() != layout::runtime_file || macos.filename() != layout::macos_folder ||
-      contents.filename() != layout::contents_folder || bundle.extension() != layout::suffix || bundle.stem().empty()) {
-    return std::nullopt;
-  }
-  return bundle;
+  return layout::enclosing_bundle(executable, layout::runtime_file);
 }
 
 void add_desktop_standing(shell::AppDescription& description, const fs::path& executable,

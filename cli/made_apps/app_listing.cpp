@@ -59,7 +59,7 @@ std::optional<std::string> entry_string(GKeyFile* file, std::string_view key) {
 }
 
 std::optional<AppConfig> read_config(const fs::path& bundle) {
-  const fs::path path = bundle / bundle::contents_folder / bundle::resources_folder / bundle::config_file;
+  const fs::path path = bundle::bundle_files(bundle).config;
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -87,9 +87,7 @@ AppState bundle_state(const MadeApp& app, const desktop::XdgDirs& dirs) {
 
 }  // namespace
 
-fs::path runtime_path(const fs::path& bundle) {
-  return bundle / bundle::contents_folder / bundle::macos_folder / bundle::runtime_file;
-}
+fs::path runtime_path(const fs::path& bundle) { return bundle::bundle_files(bundle).runtime; }
 
 bool bundle_holds_app(const MadeApp& app) {
   std::error_code error;

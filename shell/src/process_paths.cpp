@@ -41,13 +41,8 @@ std::optional<fs::path> resource_folder() {
 std::string application_name(const std::string& fallback) {
   auto exe = executable_path();
   if (!exe) return fallback;
-  fs::path macos = exe->parent_path(), contents = macos.parent_path(), bundle = contents.parent_path();
-  namespace layout = vellmark::bundle;
-  if (macos.filename() == layout::macos_folder && contents.filename() == layout::contents_folder &&
-      bundle.extension() == layout::suffix) {
-    return bundle.stem().string();
-  }
-  return fallback;
+  auto bundle = vellmark::bundle::enclosing_bundle(*exe);
+  return bundle ? bundle->stem().string() : fallback;
 }
 
 }  // namespace shell
