@@ -1,5 +1,6 @@
 #include "app_commands.hpp"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,15 @@ Picked pick_app(std::vector<MadeApp> apps, const std::string& wanted) {
   return {std::move(matches), std::nullopt};
 }
 
+// Every app, or the one `wanted` names; a refusal when the list cannot be
+// read or the name fits no app or several.
+Picked find_apps(const desktop::XdgDirs& dirs, const ThisVellmark& self, const std::optional<std::string>& wanted) {
+  auto found = made_apps::find_made_apps(dirs, self.runtime);
+  if (!found) return {{}, Outcome{exit_failed, "", found.error() + "\n"}};
+  if (!wanted) return {std::move(*found), std::nullopt};
+  return pick_app(std::move(*found), *wanted);
+}
+
 std::string removal_question(const std::vector<MadeApp>& apps, bool keep_data) {
   std::string question = "Remove ";
   for (std::size_t i = 0; i < apps.size(); ++i) {
@@ -65,14 +75,10 @@ Outcome run_list(const ListApps& request, const desktop::XdgDirs& dirs, const Th
 
 Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self,
                    const Confirm& confirm) {
-  auto found = made_apps::find_made_apps(dirs, self.runtime);
-  if (!found) return {exit_failed, "", found.error() + "\n"};
-  std::vector<MadeApp> apps = std::move(*found);
-  if (request.app) {
-    Picked picked = pick_app(std::move(apps), *request.app);
-    if (picked.refusal) return *picked.refusal;
-    apps = std::move(picked.apps);
-  } else {
+  Picked picked = find_apps(dirs, self, request.app);
+  if (picked.refusal) return *picked.refusal;
+  std::vector<MadeApp> apps = std::move(picked.apps);
+  if (!request.app) {
     std::erase_if(apps, [](const MadeApp& app) { return app.state != AppState::missing; });
     if (apps.empty()) return {exit_done, "No app has lost its bundle.\n", ""};
   }
@@ -111,14 +117,9 @@ Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, cons
 
 Outcome run_update(const UpdateApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self) {
   if (self.runtime.empty()) return {exit_failed, "", "Cannot read this Vellmark's runtime\n"};
-  auto found = made_apps::find_made_apps(dirs, self.runtime);
-  if (!found) return {exit_failed, "", found.error() + "\n"};
-  std::vector<MadeApp> apps = std::move(*found);
-  if (request.app) {
-    Picked picked = pick_app(std::move(apps), *request.app);
-    if (picked.refusal) return *picked.refusal;
-    apps = std::move(picked.apps);
-  }
+  Picked picked = find_apps(dirs, self, request.app);
+  if (picked.refusal) return *picked.refusal;
+  const std::vector<MadeApp> apps = std::move(picked.apps);
 
   Outcome outcome{exit_done, "", ""};
   bool changed = false;
