@@ -1,46 +1,20 @@
 // Starting the program: its identity on the desktop, one process per
 // identity, and the event loop.
-#include <fcntl.h>
 #include <glib-unix.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "backend.hpp"
-#include "common/file_descriptor.hpp"
 #include "gpu_probe.hpp"
+#include "instance_lock.hpp"
 
 namespace shell {
 
 namespace {
-
-// An open descriptor holding an exclusive lock, released at close.
-using FolderLock = vellmark::FileDescriptor;
-
-// Held by the running process on a session bus or not: where no bus tells
-// the processes apart (or each sits on a bus of its own), the second one
-// still never opens a store that the first one is using, and a program that
-// changes an app's files (vellmark remove, update) can tell that it runs and
-// keep it from starting meanwhile. A folder where no lock file can be made
-// (read-only, full) cannot hold a store that another process writes either,
-// so the program goes on without the lock.
-enum class LockState { Taken, HeldElsewhere, Unavailable };
-
-LockState lock_folder(const std::filesystem::path& folder, FolderLock& lock) {
-  g_mkdir_with_parents(folder.c_str(), 0700);
-  FolderLock file(::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!file.valid()) return LockState::Unavailable;
-  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    return errno == EWOULDBLOCK ? LockState::HeldElsewhere : LockState::Unavailable;
-  }
-  lock = std::move(file);
-  return LockState::Taken;
-}
 
 // Without a hardware GPU, compositing would run through a software GL: it
 // doubles the web process's memory and gains nothing. WebGL still works
@@ -131,9 +105,17 @@ Status run(AppDescription description, Handlers handlers) {
     g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     return Status::ok();
   }
-  FolderLock lock(-1);
+  // Held by the running process on a session bus or not: where no bus tells
+  // the processes apart (or each sits on a bus of its own), the second one
+  // still never opens a store that the first one is using, and a program
+  // that changes an app's files (vellmark remove, update) can tell that it
+  // runs and keep it from starting meanwhile. A folder where no lock file
+  // can be made (read-only, full) cannot hold a store that another process
+  // writes either, so the program goes on without the lock.
+  gtk::InstanceLock lock(-1);
   if (description.website_data) {
-    if (lock_folder(description.website_data->data, lock) == LockState::HeldElsewhere) {
+    const auto patience = std::chrono::seconds(10);
+    if (gtk::take_instance_lock(description.website_data->data, lock, patience) == gtk::LockState::HeldElsewhere) {
       std::cerr << description.package_name << " is already running" << std::endl;
       return Status::ok();
     }
@@ -147,6 +129,8 @@ Status run(AppDescription description, Handlers handlers) {
   for (guint source : signal_sources) g_source_remove(source);
   Status status = launch.status;
   launch.app.reset();
+  // What the site wrote last is still on its way to disk.
+  gtk::keep_lock_until_helpers_end(lock, std::chrono::seconds(10));
   return status;
 }
 

@@ -2,6 +2,7 @@
 app, their own window class and icon, and the launcher entry that Create
 writes and a moved bundle brings up to date."""
 
+import fcntl
 import glob
 import os
 import re
@@ -137,6 +138,29 @@ def data_folder(home, app_id):
     return os.path.join(home, ".local", "share", "vellmark", "apps", app_id)
 
 
+def lock_is_free(folder):
+    with open(os.path.join(folder, "instance.lock")) as lock:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            return False
+        return True
+
+
+def live_processes_in_group(group):
+    """The processes of a process group that have not ended (zombies left out)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == group and fields[0] not in "ZX":
+            found.append(int(pid))
+    return found
+
+
 class RunningApp:
     """A site app started directly, with a WebDriver session attached, so
     the test owns its process (to signal it and read its status)."""
@@ -153,10 +177,11 @@ class RunningApp:
             self.close()
             raise
 
-    def end(self, number):
-        """Sends the signal; answers the exit status."""
+    def end(self, number, helpers=False):
+        """Sends the signal; answers the exit status once the program has
+        ended (and with `helpers`, every process it started)."""
         os.kill(self.program.process.pid, number)
-        status = self.program.wait_all(timeout=60)
+        status = self.program.wait_all(timeout=60) if helpers else self.program.wait(timeout=60)
         self.close()
         return status
 
@@ -210,8 +235,9 @@ class LookingAfterARunningApp(harness.SiteAppsFixture, unittest.TestCase):
 
 class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
     """However a desktop session ends a site app, what the site wrote just
-    before is there at the next launch, and that launch starts normally. A
-    log-out, `kill` or a closed terminal quits as Quit does, with status 0."""
+    before is there at the next launch, and that launch starts normally, even
+    straight after the end, while the engine may still be writing. A log-out,
+    `kill` or a closed terminal quits as Quit does, with status 0."""
 
     # (signal, exit status)
     ENDS = [(signal.SIGTERM, 0), (signal.SIGINT, 0), (signal.SIGHUP, 0), (signal.SIGKILL, -signal.SIGKILL)]
@@ -233,7 +259,16 @@ class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
                 for _, write, _ in self.STORES:
                     running.driver.execute(write, value)
                 time.sleep(0.2)
-                self.assertEqual(running.end(number), status, running.program.stderr)
+                # After a kill nothing of the program is left to wait for the
+                # engine's writes; the test waits for them instead.
+                killed = number == signal.SIGKILL
+                group = running.program.process.pid
+                self.assertEqual(running.end(number, helpers=killed), status, running.program.stderr)
+                if not killed:
+                    # The lock first: if it is free while a helper still
+                    # runs, a new start could open stores still being written.
+                    free = lock_is_free(data_folder(self.xvfb.home, "com.vellmark.Ended" + str(number)))
+                    self.assertFalse(free and live_processes_in_group(group), "lock freed before the engine ended")
 
                 again = RunningApp(self.xvfb, [app])
                 read = {store: again.driver.execute(script) for store, _, script in self.STORES}
