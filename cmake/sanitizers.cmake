@@ -9,8 +9,13 @@ option(VELLMARK_FUZZ "build the libFuzzer targets (needs clang)" OFF)
 if(VELLMARK_SANITIZE OR VELLMARK_FUZZ)
   # Undefined behaviour stops the program instead of printing and going on,
   # so a test or a fuzz run cannot pass over it.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  #
+  # The vptr check stays off: the web engine is built without type
+  # information, and its objects released through libstdc++'s inline
+  # shared-pointer code (compiled into ours) look like objects of no type.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
   # The instrumentation confuses GCC's flow analysis: it reports values in
   # libstdc++'s own std::function and std::regex as maybe uninitialised. The
   # release build keeps the warning as an error.

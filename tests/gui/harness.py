@@ -52,14 +52,17 @@ def is_main_page(href):
     return href.startswith("vellmark:")
 
 
-def wait_for(condition, timeout=60.0, interval=0.1, what="condition"):
+def wait_for(condition, timeout=60.0, interval=0.1, what="condition", detail=None):
+    """Polls `condition` until it answers something true; on timeout fails
+    with `what`, and what `detail()` tells (a program's output, say)."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            told = f"\n{detail()}" if detail else ""
+            raise AssertionError(f"timed out waiting for {what}{told}")
         time.sleep(interval)
 
 

@@ -189,13 +189,15 @@ class Downloads(SiteAppCase):
         window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, self.title), what="the window")[0]
         harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
         harness.xdotool(self.xvfb.display, "key", "alt+c")  # the bar's Cancel
-        harness.wait_for(lambda: "download cancelled held.bin" in running.program.output(), what="the cancel")
+        harness.wait_for(lambda: "download cancelled held.bin" in running.program.output(), what="the cancel",
+                         detail=running.program.output)
         self.HELD.set()
         harness.wait_for(lambda: self.saved() == [], what="the partial file to go")
 
         self.fetch(running, "/dropped")
         harness.wait_for(lambda: "/dropped" in self.site.requests, what="the broken download")
-        harness.wait_for(lambda: "download failed dropped.bin" in running.program.output(), what="the failure")
+        harness.wait_for(lambda: "download failed dropped.bin" in running.program.output(), what="the failure",
+                         detail=running.program.output)
         self.assertEqual(self.saved(), [])
 
     def test_a_hostile_name_stays_one_safe_name_in_downloads(self):
