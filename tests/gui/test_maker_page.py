@@ -234,10 +234,11 @@ class MakerForm(PageSession, unittest.TestCase):
         harness.wait_for(lambda: self.driver.execute("return window.menus.length"), what="the contextmenu event")
         self.assertEqual(self.driver.execute("return window.menus"), [True])
 
-    def work_dialog(self, path=None):
-        """Opens Select Icon's dialog; types `path` into its location field
-        and opens it, or cancels the dialog when `path` is None."""
-        self.driver.click("#app_icon_input_button")
+    def work_dialog(self, path=None, opened=False):
+        """Opens Select Icon's dialog (unless `opened`); types `path` into its
+        location field and opens it, or cancels the dialog when `path` is None."""
+        if not opened:
+            self.driver.click("#app_icon_input_button")
         dialog = self.window("Open File")
         # The chooser may drop keys while it still starts or loads a folder:
         # each try types the whole path again into a cleared field.
@@ -269,6 +270,28 @@ class MakerForm(PageSession, unittest.TestCase):
         self.driver.click("#app_create_button")
         # A build runs eleven icon tools before it answers.
         return self.wait_toasts(timeout=120)
+
+    def test_a_page_reloaded_under_its_open_dialog_goes_on_working(self):
+        # The dialog answers a page that has gone: the answer goes nowhere,
+        # and the new page picks pictures as before.
+        self.driver.click("#app_icon_input_button")
+        self.window("Open File")
+        self.reload_page()
+        self.work_dialog(opened=True)
+        self.settle()
+
+        picture = os.path.join(self.xvfb.home, "after reload.png")
+        solid_png(picture, (10, 120, 200))
+        self.work_dialog(picture)
+        src, _ = harness.wait_for(self.shown_icon, what="the picked picture")
+        self.assertTrue(src.startswith("vellmark-file://"), src)
+        # The other tests start from a form with nothing picked.
+        self.reload_page()
+
+    def reload_page(self):
+        self.driver.execute("window.beforeReload = true; setTimeout(() => location.reload(), 0);")
+        harness.wait_for(lambda: self.driver.execute(
+            "return !window.beforeReload && document.readyState === 'complete'"), what="the page to reload")
 
     def test_icon_picker_and_create(self):
         address = "HTTP://WWW.Example.TEST/Start/PAGE"
