@@ -14,9 +14,9 @@
 #include "cli/made_apps/made_app.hpp"
 #include "command_line.hpp"
 #include "common/bundle_layout.hpp"
+#include "common/file_io.hpp"
 #include "common/result.hpp"
 #include "create_command.hpp"
-#include "desktop/file_io.hpp"
 #include "help_text.hpp"
 #include "maker/app_creation.hpp"
 #include "maker/builder/bundle_layout.hpp"
@@ -67,7 +67,7 @@ cli::Outcome with_home(const Run& run) {
 cli::ThisVellmark this_vellmark() {
   cli::ThisVellmark self{"", build::version};
   if (auto resources = shell::resource_folder()) {
-    auto bytes = desktop::read_small_file(*resources / builder::runtime_resource, made_apps::runtime_file_limit);
+    auto bytes = read_file(*resources / builder::runtime_resource, made_apps::runtime_file_limit);
     if (bytes) self.runtime = std::move(*bytes);
   }
   return self;

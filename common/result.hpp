@@ -13,7 +13,7 @@ struct Error {
 };
 
 // Success, or an Error.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(Error error) : error_(std::move(error)) {}
@@ -28,7 +28,7 @@ class Status {
 
 // A value, or an Error.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}
   Result(Error error) : error_(std::move(error)) {}

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "desktop/file_io.hpp"
+#include "common/file_io.hpp"
 
 namespace vellmark::desktop {
 
@@ -259,7 +259,7 @@ std::optional<std::string> plist_string(std::string_view plist_xml, std::string_
 std::string bundle_app_id(const fs::path& bundle) {
   // An Info.plist is a few kilobytes; anything past this is not ours.
   constexpr std::size_t plist_limit = 1 << 20;
-  if (const auto plist = read_small_file(layout::bundle_files(bundle).plist, plist_limit)) {
+  if (const auto plist = read_file(layout::bundle_files(bundle).plist, plist_limit)) {
     if (auto id = plist_string(*plist, "CFBundleIdentifier"); id && !id->empty()) {
       return std::move(*id);
     }

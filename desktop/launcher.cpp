@@ -6,9 +6,9 @@
 #include <map>
 #include <system_error>
 
+#include "common/file_io.hpp"
 #include "desktop/app_identity.hpp"
 #include "desktop/desktop_entry.hpp"
-#include "desktop/file_io.hpp"
 #include "desktop/icns_reader.hpp"
 
 namespace vellmark::desktop {
@@ -55,18 +55,17 @@ LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id) {
   return paths;
 }
 
-std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& bundle, std::string_view name,
-                                           std::string_view url) {
+Status register_bundle(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
   // The launcher is started from anywhere: a relative path would name
   // whatever sits there relative to the desktop's own working folder.
-  if (!bundle.is_absolute()) return "the bundle path " + bundle.string() + " is not absolute";
+  if (!bundle.is_absolute()) return Error{"the bundle path " + bundle.string() + " is not absolute"};
   const PlannedEntry planned = plan_entry(dirs, bundle, name, url);
   if (!planned.text) {
-    return "the app's name, address or path is not text a launcher file can hold";
+    return Error{"the app's name, address or path is not text a launcher file can hold"};
   }
 
   std::map<std::uint32_t, std::string> pictures;
-  const auto icns = read_small_file(layout::bundle_files(bundle).icon, icns_file_limit);
+  const auto icns = read_file(layout::bundle_files(bundle).icon, icns_file_limit);
   if (icns) {
     if (const auto elements = read_icns(*icns)) pictures = square_pngs(*elements);
   }
@@ -74,21 +73,21 @@ std::optional<std::string> register_bundle(const XdgDirs& dirs, const fs::path& 
     const fs::path& path = planned.icons[i];
     const auto picture = pictures.find(icon_sides[i]);
     if (picture != pictures.end()) {
-      if (auto error = replace_file(path, picture->second)) return error;
+      if (Status written = replace_file(path, picture->second, {.make_folders = true}); !written) return written;
     } else {
       std::error_code error;
       fs::remove(path, error);
-      if (error) return "cannot remove the old icon " + path.string() + ": " + error.message();
+      if (error) return Error{"cannot remove the old icon " + path.string() + ": " + error.message()};
     }
   }
-  return replace_file(planned.path, *planned.text);
+  return replace_file(planned.path, *planned.text, {.make_folders = true});
 }
 
 bool launcher_is_current(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
   const PlannedEntry planned = plan_entry(dirs, bundle, name, url);
   if (!planned.text) return false;
   // A longer file cannot be equal: reading stops one byte past the length.
-  const auto written = read_small_file(planned.path, planned.text->size());
+  const auto written = read_file(planned.path, planned.text->size());
   return written && *written == *planned.text;
 }
 

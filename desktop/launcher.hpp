@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.hpp"
 #include "desktop/xdg_dirs.hpp"
 
 namespace vellmark::desktop {
@@ -31,9 +32,9 @@ inline constexpr std::string_view address_key = "X-Vellmark-Address";
 // so an icon from an earlier registration never outlives the bundle's own;
 // a missing or unreadable icon file leaves the app without icons but still
 // registered. The launcher file is written last, so once it is current the
-// icons are too. Answers the error description, or nothing on success.
-std::optional<std::string> register_bundle(const XdgDirs& dirs, const std::filesystem::path& bundle,
-                                           std::string_view name, std::string_view url);
+// icons are too.
+Status register_bundle(const XdgDirs& dirs, const std::filesystem::path& bundle, std::string_view name,
+                       std::string_view url);
 
 // True when the launcher file holds exactly what register_bundle would write
 // now; false after the bundle moved or its name, address or id changed.

@@ -28,9 +28,9 @@ std::optional<CreatedApp> create_and_register(const builder::BuildEnvironment& e
   if (!bundle) return std::nullopt;
   CreatedApp created;
   created.bundle = *bundle;
-  auto failed = dirs ? desktop::register_bundle(*dirs, created.bundle, request.name, request.url)
-                     : std::optional<std::string>("the home folder is unknown");
-  if (failed) created.registration_failure = "Failed to register the app with the desktop: " + *failed;
+  const Status registered = dirs ? desktop::register_bundle(*dirs, created.bundle, request.name, request.url)
+                                 : Status(Error{"the home folder is unknown"});
+  if (!registered) created.registration_failure = "Failed to register the app with the desktop: " + registered.error();
   return created;
 }
 

@@ -2,8 +2,8 @@
 
 #include <vellmark/build_config.hpp>
 
+#include "common/file_io.hpp"
 #include "common/product_names.hpp"
-#include "maker/builder/file_io.hpp"
 #include "shell/page_api.hpp"
 #include "shell/process_paths.hpp"
 
@@ -29,8 +29,8 @@ std::vector<std::string> window_icons(const std::optional<std::filesystem::path>
   if (!resources) return pngs;
   for (int side : {16, 32, 48, 64, 128, 256}) {
     const std::string size = std::to_string(side) + "x" + std::to_string(side);
-    auto png =
-        builder::read_whole_file(*resources / "icons/hicolor" / size / "apps" / (std::string(build::app_id) + ".png"));
+    // Our own icons, a few kilobytes each.
+    auto png = read_file(*resources / "icons/hicolor" / size / "apps" / (std::string(build::app_id) + ".png"), 1 << 20);
     if (png) pngs.push_back(std::move(*png));
   }
   return pngs;

@@ -18,8 +18,8 @@ shell::Result<std::string> open_preview_window(shell::App& app, const std::strin
 
   // One preview at a time: a second Preview shows the new site in it.
   if (shell::Window* open = app.window(names::preview_window)) {
-    open->set_title(name);
-    open->load(*address);
+    if (shell::Status titled = open->set_title(name); !titled) return shell::Error{titled.error()};
+    if (shell::Status loading = open->load(*address); !loading) return shell::Error{loading.error()};
     open->present();
     return answer;
   }

@@ -1,8 +1,8 @@
 #include "desktop_standing.hpp"
 #include "common/bundle_layout.hpp"
 
+#include "common/file_io.hpp"
 #include "desktop/app_identity.hpp"
-#include "desktop/file_io.hpp"
 #include "desktop/icns_reader.hpp"
 #include "desktop/launcher.hpp"
 
@@ -21,7 +21,7 @@ constexpr uint32_t largest_window_icon = 256;
 std::vector<std::string> window_icons(const fs::path& icns_file) {
   std::vector<std::string> pngs;
   // Close-on-exec and bounded, like every file the programs read.
-  const auto bytes = desktop::read_small_file(icns_file, desktop::icns_file_limit);
+  const auto bytes = read_file(icns_file, desktop::icns_file_limit);
   if (!bytes) return pngs;
   auto elements = desktop::read_icns(*bytes);
   if (!elements) return pngs;
@@ -51,11 +51,11 @@ void add_desktop_standing(shell::AppDescription& description, const fs::path& ex
   description.icon_pngs = window_icons(contents / layout::resources_folder / layout::icon_file);
 }
 
-std::optional<std::string> refresh_launcher(const fs::path& executable, const AppConfig& config,
-                                            const std::optional<desktop::XdgDirs>& dirs) {
+Status refresh_launcher(const fs::path& executable, const AppConfig& config,
+                        const std::optional<desktop::XdgDirs>& dirs) {
   auto bundle = enclosing_bundle(executable);
-  if (!bundle || !dirs) return std::nullopt;
-  if (desktop::launcher_is_current(*dirs, *bundle, config.title, config.url)) return std::nullopt;
+  if (!bundle || !dirs) return Status::ok();
+  if (desktop::launcher_is_current(*dirs, *bundle, config.title, config.url)) return Status::ok();
   return desktop::register_bundle(*dirs, *bundle, config.title, config.url);
 }
 

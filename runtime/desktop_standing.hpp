@@ -22,8 +22,8 @@ void add_desktop_standing(shell::AppDescription& description, const std::filesys
 
 // Registers the bundle with the desktop when its launcher entry is missing
 // or names another place (the bundle was moved or copied here). Nothing
-// when the executable is not inside a bundle. An error is a description.
-std::optional<std::string> refresh_launcher(const std::filesystem::path& executable, const AppConfig& config,
-                                            const std::optional<desktop::XdgDirs>& dirs);
+// when the executable is not inside a bundle.
+Status refresh_launcher(const std::filesystem::path& executable, const AppConfig& config,
+                        const std::optional<desktop::XdgDirs>& dirs);
 
 }  // namespace vellmark::runtime

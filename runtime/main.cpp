@@ -36,7 +36,8 @@ static_assert(std::string_view(runtime_stamp).starts_with(vellmark::runtime_stam
 [[noreturn]] void stop(const char* message, const std::string& description) {
   const std::string text = std::string(message) + ": " + description;
   std::cerr << text << std::endl;
-  shell::show_error_message(shell::application_name("VellmarkApp"), text);
+  // Already on standard error: a dialog that cannot open changes nothing.
+  static_cast<void>(shell::show_error_message(shell::application_name("VellmarkApp"), text));
   std::exit(vellmark::startup_failure_status);
 }
 
@@ -95,8 +96,8 @@ int main() {
   if (!config) stop("Failed to parse config.json", config.error);
 
   const auto dirs = desktop::xdg_dirs_from_environment();
-  if (auto failed = runtime::refresh_launcher(*executable, *config.config, dirs)) {
-    std::cerr << "Failed to register the app with the desktop: " << *failed << std::endl;
+  if (const Status refreshed = runtime::refresh_launcher(*executable, *config.config, dirs); !refreshed) {
+    std::cerr << "Failed to register the app with the desktop: " << refreshed.error() << std::endl;
   }
   auto description = runtime_description(*config.config);
   runtime::add_desktop_standing(description, *executable, dirs);

@@ -13,9 +13,9 @@
 #include "common/app_config.hpp"
 #include "common/bundle_layout.hpp"
 #include "common/file_descriptor.hpp"
+#include "common/file_io.hpp"
 #include "common/runtime_stamp.hpp"
 #include "desktop/app_identity.hpp"
-#include "desktop/file_io.hpp"
 #include "desktop/launcher.hpp"
 #include "folder_size.hpp"
 
@@ -124,7 +124,7 @@ std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDi
   app.entry = entry;
   app.state = bundle_state(app, dirs);
   if (app.state != AppState::missing) {
-    if (const auto runtime = desktop::read_small_file(runtime_path(app.bundle), runtime_file_limit)) {
+    if (const auto runtime = read_file(runtime_path(app.bundle), runtime_file_limit)) {
       app.runtime_version = read_runtime_stamp(*runtime);
       app.runtime_current = *runtime == our_runtime;
     }

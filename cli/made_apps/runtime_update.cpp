@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app_listing.hpp"
-#include "desktop/file_io.hpp"
+#include "common/file_io.hpp"
 
 namespace vellmark::made_apps {
 
@@ -20,10 +20,7 @@ Status replace_runtime(const fs::path& bundle, std::string_view our_runtime) {
     return Error{"cannot read " + runtime.string() + ": " + std::generic_category().message(errno)};
   }
   if (!S_ISREG(info.st_mode)) return Error{runtime.string() + " is not a file"};
-  if (auto failed = desktop::replace_file(runtime, our_runtime, static_cast<fs::perms>(info.st_mode & 07777))) {
-    return Error{*failed};
-  }
-  return Status::ok();
+  return replace_file(runtime, our_runtime, {.mode = static_cast<fs::perms>(info.st_mode & 07777)});
 }
 
 }  // namespace vellmark::made_apps

@@ -93,9 +93,9 @@ TEST_F(Launcher, RegisterWritesTheEntryAndThreeIcons) {
   const fs::path bundle = make_bundle("My Site.app", icns_bytes(elements));
   // The files must be readable by the desktop whatever the umask.
   const mode_t old_mask = ::umask(077);
-  const auto error = register_bundle(dirs_, bundle, "R&D Site", "https://example.com/");
+  const Status registered = register_bundle(dirs_, bundle, "R&D Site", "https://example.com/");
   ::umask(old_mask);
-  ASSERT_FALSE(error) << *error;
+  ASSERT_TRUE(registered) << registered.error();
 
   const LauncherPaths p = paths();
   const fs::path program = bundle / "Contents" / "MacOS" / "VellmarkApp";
@@ -151,8 +151,8 @@ TEST_F(Launcher, WithoutAUsableIconFileOnlyTheEntryIsWritten) {
   };
   for (const auto& c : cases) {
     const fs::path bundle = make_bundle(std::string(c.name) + ".app", c.icns);
-    const auto error = register_bundle(dirs_, bundle, "Site", "https://example.com/");
-    ASSERT_FALSE(error) << c.name << ": " << *error;
+    const Status registered = register_bundle(dirs_, bundle, "Site", "https://example.com/");
+    ASSERT_TRUE(registered) << c.name << ": " << registered.error();
     EXPECT_TRUE(fs::exists(paths().entry)) << c.name;
     for (const fs::path& icon : paths().icons) EXPECT_FALSE(fs::exists(icon)) << c.name;
   }
@@ -160,10 +160,10 @@ TEST_F(Launcher, WithoutAUsableIconFileOnlyTheEntryIsWritten) {
 
 TEST_F(Launcher, IconsOfSizesTheBundleNoLongerHasAreRemoved) {
   const fs::path bundle = make_bundle("Site.app", icns_bytes(standard_elements()));
-  ASSERT_FALSE(register_bundle(dirs_, bundle, "Site", "https://example.com/"));
+  ASSERT_TRUE(register_bundle(dirs_, bundle, "Site", "https://example.com/"));
   const std::string new_128 = rgba_png(128, 128) + "new";
   write_bytes(bundle / "Contents" / "Resources" / "icon.icns", icns_bytes({{"ic07", new_128}}));
-  ASSERT_FALSE(register_bundle(dirs_, bundle, "Site", "https://example.com/"));
+  ASSERT_TRUE(register_bundle(dirs_, bundle, "Site", "https://example.com/"));
   EXPECT_EQ(read_bytes(paths().icons[0]), new_128);
   EXPECT_FALSE(fs::exists(paths().icons[1]));
   EXPECT_FALSE(fs::exists(paths().icons[2]));
@@ -174,7 +174,7 @@ TEST_F(Launcher, IsCurrentOnlyForWhatRegisterWouldWriteNow) {
   const std::string name = "Site";
   const std::string url = "https://example.com/";
   EXPECT_FALSE(launcher_is_current(dirs_, bundle, name, url)) << "before registering";
-  ASSERT_FALSE(register_bundle(dirs_, bundle, name, url));
+  ASSERT_TRUE(register_bundle(dirs_, bundle, name, url));
   EXPECT_TRUE(launcher_is_current(dirs_, bundle, name, url));
   EXPECT_FALSE(launcher_is_current(dirs_, bundle, "Other", url)) << "renamed";
   EXPECT_FALSE(launcher_is_current(dirs_, bundle, name, "https://example.org/")) << "new address";
@@ -183,7 +183,7 @@ TEST_F(Launcher, IsCurrentOnlyForWhatRegisterWouldWriteNow) {
   fs::create_directories(moved.parent_path());
   fs::rename(bundle, moved);
   EXPECT_FALSE(launcher_is_current(dirs_, moved, name, url)) << "moved";
-  ASSERT_FALSE(register_bundle(dirs_, moved, name, url));
+  ASSERT_TRUE(register_bundle(dirs_, moved, name, url));
   EXPECT_TRUE(launcher_is_current(dirs_, moved, name, url)) << "registered again";
 
   // An entry edited by hand is rewritten: one line more is not current.
@@ -199,20 +199,20 @@ TEST_F(Launcher, FailuresAreReportedNotThrown) {
   // A regular file where a folder must go: refused even for root.
   write_bytes(scratch_.path() / "plain-file", "");
   const XdgDirs blocked{scratch_.path() / "plain-file" / "share", dirs_.cache_home};
-  std::optional<std::string> error;
-  EXPECT_NO_THROW(error = register_bundle(blocked, bundle, "Site", "https://example.com/"));
-  ASSERT_TRUE(error);
-  EXPECT_NE(error->find("plain-file"), std::string::npos) << *error;
+  Status registered;
+  EXPECT_NO_THROW(registered = register_bundle(blocked, bundle, "Site", "https://example.com/"));
+  ASSERT_FALSE(registered);
+  EXPECT_NE(registered.error().find("plain-file"), std::string::npos) << registered.error();
   EXPECT_NO_THROW(EXPECT_FALSE(launcher_is_current(blocked, bundle, "Site", "https://x/")));
 
   // The launcher file's own name taken by a folder.
   fs::create_directories(paths().entry);
-  EXPECT_NO_THROW(error = register_bundle(dirs_, bundle, "Site", "https://example.com/"));
-  EXPECT_TRUE(error);
+  EXPECT_NO_THROW(registered = register_bundle(dirs_, bundle, "Site", "https://example.com/"));
+  EXPECT_FALSE(registered);
   EXPECT_FALSE(launcher_is_current(dirs_, bundle, "Site", "https://example.com/"));
 
-  EXPECT_TRUE(register_bundle(dirs_, "relative/Site.app", "Site", "https://example.com/"));
-  EXPECT_TRUE(register_bundle(dirs_, bundle, "bad \xff name", "https://example.com/"));
+  EXPECT_FALSE(register_bundle(dirs_, "relative/Site.app", "Site", "https://example.com/"));
+  EXPECT_FALSE(register_bundle(dirs_, bundle, "bad \xff name", "https://example.com/"));
 }
 
 }  // namespace

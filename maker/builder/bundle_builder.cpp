@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "bundle_layout.hpp"
-#include "file_io.hpp"
+#include "common/file_io.hpp"
 #include "icon_stage.hpp"
 #include "maker/form_rules.hpp"
 #include "maker/settings.hpp"
@@ -68,7 +68,7 @@ bool run_runtime_stage(const BundlePaths& paths, const std::optional<fs::path>& 
     return false;
   }
   // The bundle's executable is executable only because the resource is.
-  return copy_with_permissions(*runtime, target);
+  return static_cast<bool>(copy_file_keeping_mode(*runtime, target));
 }
 
 std::optional<fs::path> build_bundle(const BuildEnvironment& environment, const BuildRequest& request) {

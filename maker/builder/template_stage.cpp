@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "bundle_layout.hpp"
+#include "common/file_io.hpp"
 #include "common/json_string.hpp"
 #include "common/markup_escape.hpp"
-#include "file_io.hpp"
 #include "maker/settings.hpp"
 #include "text_substitution.hpp"
 
@@ -16,11 +16,15 @@ namespace fs = std::filesystem;
 
 bool fill_template(const fs::path& template_file, const fs::path& target,
                    const std::vector<Replacement>& replacements) {
-  if (!copy_with_permissions(template_file, target)) return false;
-  auto text = read_whole_file(target);
-  if (!text || !is_valid_utf8(*text)) return false;
+  // The templates are a few hundred bytes; anything this long is not one.
+  constexpr std::size_t template_limit = 1 << 20;
+  auto text = read_file(template_file, template_limit);
+  std::error_code error;
+  const fs::perms mode = fs::status(template_file, error).permissions() & fs::perms::mask;
+  if (!text || error || !is_valid_utf8(*text)) return false;
   for (const auto& replacement : replacements) *text = replace_all(*text, replacement.placeholder, replacement.text);
-  return write_whole_file(target, *text);
+  // Part of a bundle that is only renamed into place once it is whole.
+  return static_cast<bool>(replace_file(target, *text, {.mode = mode, .sync = false}));
 }
 
 bool run_plist_stage(const BundlePaths& paths, const std::string& name,

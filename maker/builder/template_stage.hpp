@@ -20,9 +20,9 @@ struct Replacement {
   std::string text;
 };
 
-// Copies `template_file` to `target` (permission bits included), reads the
-// copy back as UTF-8 and writes it again with the replacements applied one
-// after the other, each to the result of the one before.
+// Writes `template_file`, which must be UTF-8, to `target` with its
+// permission bits and the replacements applied one after the other, each to
+// the result of the one before. Nothing is written when it fails.
 bool fill_template(const std::filesystem::path& template_file, const std::filesystem::path& target,
                    const std::vector<Replacement>& replacements);
 

@@ -106,7 +106,7 @@ void GtkWin::on_ready_to_show(WebKitWebView*, gpointer data) {
   WebKitWindowProperties* properties = webkit_web_view_get_window_properties(self->web_view_);
   if (self->popup_unless_tab_ && !has_popup_features(properties)) {
     self->open_in_browser(self->recovery_.address());
-    self->close();
+    static_cast<void>(self->close());  // closing a window of ours cannot fail
     return;
   }
   GdkRectangle geometry{};
@@ -122,7 +122,7 @@ void GtkWin::on_view_close(WebKitWebView*, gpointer data) {
   // window.close() closes a window that a page opened; the program's own
   // windows stay, as a tab the user opened would.
   auto* self = static_cast<GtkWin*>(data);
-  if (!self->opener_label_.empty()) self->close();
+  if (!self->opener_label_.empty()) static_cast<void>(self->close());
 }
 
 }  // namespace shell::gtk

@@ -170,7 +170,8 @@ void GtkWin::on_committed() {
   if (committed_) return;
   committed_ = true;
   auto scripts = std::move(pending_scripts_);
-  for (const auto& script : scripts) eval(script);
+  // Fails only for a window that is closing, which needs none of them.
+  for (const auto& script : scripts) static_cast<void>(eval(script));
 }
 
 Status GtkWin::set_title(const std::string& title) {

@@ -1,7 +1,7 @@
 #include "icon_set.hpp"
 
+#include "common/file_io.hpp"
 #include "common/png_header.hpp"
-#include "file_bytes.hpp"
 
 namespace vellmark::tools {
 
@@ -9,12 +9,12 @@ IconSetImages read_icon_set(const std::filesystem::path& folder) {
   IconSetImages result;
   for (const IconSlot& slot : icon_slots) {
     const std::filesystem::path path = folder / slot.file_name;
-    FileBytes file = read_file_bytes(path, max_image_bytes);
-    if (!file.bytes) {
-      result.error = "cannot read " + path.string() + ": " + file.error;
+    Result<std::string> file = read_file(path, max_image_bytes);
+    if (!file) {
+      result.error = "cannot read " + path.string() + ": " + file.error();
       return result;
     }
-    const std::optional<PngSize> size = read_png_size(*file.bytes);
+    const std::optional<PngSize> size = read_png_size(*file);
     if (!size) {
       result.error = path.string() + " is not a PNG image";
       return result;
@@ -24,7 +24,7 @@ IconSetImages read_icon_set(const std::filesystem::path& folder) {
                      " pixels, expected " + std::to_string(slot.pixels) + "x" + std::to_string(slot.pixels);
       return result;
     }
-    result.elements.push_back({std::string(slot.icns_type), std::move(*file.bytes)});
+    result.elements.push_back({std::string(slot.icns_type), std::move(*file)});
   }
   return result;
 }
@@ -48,9 +48,7 @@ std::optional<std::string> pack_icon_set(const std::filesystem::path& folder) {
   IcnsFile icns = write_icns(images.elements);
   if (!icns.bytes) return icns.error;
   const std::filesystem::path target = icns_path_for(folder);
-  if (auto error = replace_file_bytes(target, *icns.bytes)) {
-    return "cannot write " + target.string() + ": " + *error;
-  }
+  if (const Status written = replace_file(target, *icns.bytes, {.sync = false}); !written) return written.error();
   return std::nullopt;
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/file_io.hpp"
 #include "png_resize.hpp"
 #include "resize_request.hpp"
-#include "tools/iconutil/file_bytes.hpp"
 
 int main(int argc, char** argv) {
   using namespace vellmark::tools;
@@ -17,18 +17,20 @@ int main(int argc, char** argv) {
   }
   const ResizeRequest& request = *parsed.request;
 
-  const FileBytes source = read_file_bytes(request.source, max_source_bytes);
-  if (!source.bytes) {
-    std::cerr << "sips: cannot read " << request.source << ": " << source.error << '\n';
+  const vellmark::Result<std::string> source = vellmark::read_file(request.source, max_source_bytes);
+  if (!source) {
+    std::cerr << "sips: cannot read " << request.source << ": " << source.error() << '\n';
     return 1;
   }
-  const ResizedPng resized = resize_png(*source.bytes, request.height, request.width);
+  const ResizedPng resized = resize_png(*source, request.height, request.width);
   if (!resized.bytes) {
     std::cerr << "sips: " << request.source << ": " << resized.error << '\n';
     return 1;
   }
-  if (auto error = replace_file_bytes(request.target, *resized.bytes)) {
-    std::cerr << "sips: cannot write " << request.target << ": " << *error << '\n';
+  // A scratch picture: not worth a flush to the disk.
+  if (const vellmark::Status written = vellmark::replace_file(request.target, *resized.bytes, {.sync = false});
+      !written) {
+    std::cerr << "sips: " << written.error() << '\n';
     return 1;
   }
   return 0;

@@ -16,9 +16,9 @@
 
 #include "bundle_layout.hpp"
 #include "common/app_config.hpp"
+#include "common/file_io.hpp"
 #include "common/markup_escape.hpp"
 #include "desktop/app_identity.hpp"
-#include "file_io.hpp"
 #include "maker/form_rules.hpp"
 #include "maker/settings.hpp"
 #include "template_stage.hpp"
@@ -42,7 +42,7 @@ struct Bench {
     fs::create_directories(bundle() / "Contents" / "Resources");
     fs::copy_file(VM_PLIST_TEMPLATE, resources() / builder::plist_resource);
     fs::copy_file(VM_CONFIG_TEMPLATE, resources() / builder::config_resource);
-    const auto config_template = builder::read_whole_file(VM_CONFIG_TEMPLATE);
+    const auto config_template = vellmark::read_file(VM_CONFIG_TEMPLATE, 1 << 20);
     // The address placeholder is the maker's web address, fixed at build time.
     if (!config_template || config_template->find(address_placeholder) == std::string::npos) std::abort();
   }
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const builder::BundlePaths paths{bench.bundle(), {}};
     if (!builder::run_plist_stage(paths, name, bench.resources())) std::abort();
     if (!builder::run_config_stage(paths, name, url, address_placeholder, bench.resources())) std::abort();
-    const auto plist = builder::read_whole_file(bench.bundle() / "Contents" / "Info.plist");
+    const auto plist = vellmark::read_file(bench.bundle() / "Contents" / "Info.plist", 1 << 20);
     if (!plist || desktop::plist_string(*plist, "CFBundleName") != name ||
         desktop::plist_string(*plist, "CFBundleDisplayName") != name) {
       std::abort();
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 {{std::string(builder::name_placeholder_plist), vellmark::escape_markup(input)}})) {
       std::abort();
     }
-    const auto written = builder::read_whole_file(plist);
+    const auto written = vellmark::read_file(plist, 1 << 20);
     if (!written || desktop::plist_string(*written, "CFBundleName") != input) std::abort();
   }
   return 0;

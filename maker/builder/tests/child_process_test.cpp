@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-#include "descriptor_probe.hpp"
-#include "file_io.hpp"
 #include "test_support.hpp"
 
 namespace vellmark::builder {
@@ -74,33 +72,6 @@ TEST(RunAndWait, ToolGetsOnlyTheStandardStreams) {
   ASSERT_TRUE(ran);
   EXPECT_EQ(lines_of(log),
             (std::vector<std::string>{"0 open", "1 open", "2 open", std::to_string(inherited) + " closed"}));
-}
-
-// Every file the stages open is close-on-exec, so a tool started meanwhile
-// from another thread inherits none of them.
-TEST(FileIo, OpensFilesCloseOnExec) {
-  using testing_support::opens_close_on_exec;
-  using testing_support::Side;
-  TempFolder folder;
-  const auto fifo = folder.path() / "fifo";
-  const auto plain = folder.path() / "plain";
-  const std::string big(200 * 1024, 'x');
-  write_file(plain, big);
-  const struct {
-    const char* label;
-    Side side;
-    std::function<void()> operation;
-  } cases[] = {
-      {"read_whole_file", Side::operation_reads, [&] { read_whole_file(fifo); }},
-      {"write_whole_file", Side::operation_writes, [&] { write_whole_file(fifo, big); }},
-      {"copy_with_permissions, source", Side::operation_reads,
-       [&] { copy_with_permissions(fifo, folder.path() / "copy"); }},
-      {"copy_with_permissions, target", Side::operation_writes, [&] { copy_with_permissions(plain, fifo); }},
-  };
-  for (const auto& c : cases) {
-    fs::remove(fifo);
-    EXPECT_EQ(opens_close_on_exec(fifo, c.side, c.operation), std::optional<bool>(true)) << c.label;
-  }
 }
 
 TEST(ResolveTool, RelativeToolPathsLieInTheResourceFolder) {

@@ -94,18 +94,15 @@ TEST_F(TemplateStageTest, ConfigFromTheShippedTemplate) {
 struct FailureCase {
   const char* label;
   std::function<void(TemplateStageTest&)> arrange;
-  std::optional<std::string> left;  // the target's content when it stays behind
 };
 
+// A stage that fails leaves nothing under the target's name.
 TEST_F(TemplateStageTest, FailingTemplatesFailTheStageSilently) {
   const FailureCase cases[] = {
-      {"missing template", [](TemplateStageTest&) {}, std::nullopt},
-      // Reading back fails, so the copy stays exactly as the template was.
-      {"template not valid UTF-8", [](TemplateStageTest& t) { t.put_plist_template("<a>InputDisplayName \xFF</a>"); },
-       "<a>InputDisplayName \xFF</a>"},
+      {"missing template", [](TemplateStageTest&) {}},
+      {"template not valid UTF-8", [](TemplateStageTest& t) { t.put_plist_template("<a>InputDisplayName \xFF</a>"); }},
       {"template is a folder",
-       [](TemplateStageTest& t) { fs::create_directories(t.resources() / "assets" / "Info.plist.template"); },
-       std::nullopt},
+       [](TemplateStageTest& t) { fs::create_directories(t.resources() / "assets" / "Info.plist.template"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -115,18 +112,16 @@ TEST_F(TemplateStageTest, FailingTemplatesFailTheStageSilently) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(run_plist_stage(paths(), "My Site", resources()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    if (c.left)
-      EXPECT_EQ(read_file(plist()), *c.left);
-    else
-      EXPECT_FALSE(fs::exists(plist()));
+    EXPECT_FALSE(fs::exists(plist()));
   }
 }
 
-TEST_F(TemplateStageTest, ReadOnlyTemplateFailsForAnOrdinaryUser) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write a 0444 file, so the copy never fails here";
+TEST_F(TemplateStageTest, TheFilledFileKeepsTheTemplatesMode) {
   put_plist_template("<a>InputDisplayName</a>", 0444);
-  EXPECT_FALSE(run_plist_stage(paths(), "My Site", resources()));
-  EXPECT_EQ(read_file(plist()), "<a>InputDisplayName</a>");
+  ASSERT_TRUE(run_plist_stage(paths(), "My Site", resources()));
+  EXPECT_EQ(read_file(plist()), "<a>My Site</a>");
+  EXPECT_EQ(fs::status(plist()).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST_F(TemplateStageTest, UnknownResourceFolderWritesTheStageMessage) {

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_io.hpp"
 #include "common/png_header.hpp"
 #include "desktop/icns_reader.hpp"
-#include "tools/iconutil/file_bytes.hpp"
 #include "tools/iconutil/icon_set.hpp"
 
 namespace {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += 2 + length;
     const auto png = vellmark::read_png_size(bytes);
     if (!png || png->width != slot.pixels || png->height != slot.pixels) complete = false;
-    if (replace_file_bytes(path, bytes)) std::abort();
+    if (!vellmark::replace_file(path, bytes, {.sync = false})) std::abort();
     files.emplace_back(std::move(bytes));
   }
 
@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (entry.path().filename() != "icon.iconset") std::abort();
     return 0;
   }
-  const FileBytes written = read_file_bytes(icns, 1 << 30);
-  if (!written.bytes) std::abort();
-  const auto elements = vellmark::desktop::read_icns(*written.bytes);
+  const vellmark::Result<std::string> written = vellmark::read_file(icns, 1 << 30);
+  if (!written) std::abort();
+  const auto elements = vellmark::desktop::read_icns(*written);
   if (!elements || elements->size() != icon_slots.size()) std::abort();
   for (std::size_t i = 0; i < icon_slots.size(); ++i) {
     if ((*elements)[i].type != icon_slots[i].icns_type || (*elements)[i].data != *files[i]) std::abort();
