@@ -82,7 +82,9 @@ bool ask_on_terminal(const std::string& question) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// What can throw here is allocation and the standard library's own failures,
+// which end the program as an uncaught exception does.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return std::visit(
       [](const auto& request) -> int {

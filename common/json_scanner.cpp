@@ -248,7 +248,7 @@ bool Scanner::read_escape(Sink& sink) {
       if (code >= 0xDC00 && code <= 0xDFFF) return fail(bad_code_point);
       if (code >= 0xD800 && code <= 0xDBFF) {
         // A leading surrogate must be followed at once by a trailing one.
-        for (int expected : {'\\', 'u'}) {
+        for (const int expected : {int{'\\'}, int{'u'}}) {
           int b = in_.peek();
           if (b < 0) return fail(eof_in_string);
           in_.advance();
@@ -321,7 +321,7 @@ bool Scanner::read_multibyte(int lead, Sink& sink) {
     low = 0x80;
     high = 0xBF;
   }
-  sink.unit(bytes, static_cast<std::size_t>(continuation + 1));
+  sink.unit(bytes, static_cast<std::size_t>(continuation) + 1);
   return true;
 }
 

@@ -10,7 +10,7 @@ packages=(
   libpcre2-dev libpsl-dev libxml2-dev nlohmann-json3-dev libgtest-dev libpng-dev zlib1g-dev libicu-dev
   nodejs npm python3
   xdg-utils xvfb xauth xdotool x11-utils webkit2gtk-driver icnsutils openssl
-  dbus-daemon desktop-file-utils libglib2.0-bin clang-format weston openbox wmctrl hunspell-en-us
+  dbus-daemon desktop-file-utils libglib2.0-bin clang-format clang-tidy weston openbox wmctrl hunspell-en-us
   appstream dpkg-dev file flake8
 )
 if [ "${1:-}" = "--bench" ]; then

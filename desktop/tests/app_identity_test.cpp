@@ -91,7 +91,7 @@ class BundleAppId : public ::testing::Test {
  protected:
   // A bundle folder with the given Info.plist text, or none.
   fs::path bundle(const std::string& folder, std::optional<std::string> info) {
-    const fs::path path = scratch_.path() / folder;
+    fs::path path = scratch_.path() / folder;
     fs::create_directories(path / "Contents");
     if (info) write_bytes(path / "Contents" / "Info.plist", *info);
     return path;
@@ -156,13 +156,13 @@ TEST(DataFolderName, EscapesWhatCannotBeInOneFolderName) {
 
 TEST(DataFolderName, IsAlwaysOneSafeDistinctName) {
   std::vector<std::string> ids = look_alikes;
-  ids.push_back(std::string(300, 'a'));
+  ids.emplace_back(300, 'a');
   ids.push_back(std::string(300, 'a') + "b");
-  ids.push_back(std::string(1000, '/'));
+  ids.emplace_back(1000, '/');
   std::set<std::string> seen;
   for (const std::string& id : ids) {
     const std::string name = data_folder_name(id);
-    EXPECT_TRUE(name != "" && name != "." && name != "..") << id;
+    EXPECT_TRUE(!name.empty() && name != "." && name != "..") << id;
     EXPECT_EQ(name.find('/'), std::string::npos) << id;
     EXPECT_LE(name.size(), 255u) << id;
     EXPECT_TRUE(seen.insert(name).second) << "two ids share " << name;

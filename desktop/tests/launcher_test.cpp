@@ -57,7 +57,7 @@ class Launcher : public ::testing::Test {
 
   // A bundle as our builder lays it out; `icns` is written when given.
   fs::path make_bundle(const std::string& folder, const std::optional<std::string>& icns) {
-    const fs::path bundle = scratch_.path() / folder;
+    fs::path bundle = scratch_.path() / folder;
     fs::create_directories(bundle / "Contents" / "MacOS");
     fs::create_directories(bundle / "Contents" / "Resources");
     write_bytes(bundle / "Contents" / "Info.plist",
@@ -147,7 +147,7 @@ TEST_F(Launcher, WithoutAUsableIconFileOnlyTheEntryIsWritten) {
       {"no icon file", std::nullopt},
       {"not an icon file", "GIF89a"},
       {"cut in half", truncated},
-      {"no PNG in it", icns_bytes({{"is32", "raw"}, {"ic08", "\x00\x00\x00\x0cjP  "}})},
+      {"no PNG in it", icns_bytes({{"is32", "raw"}, {"ic08", std::string("\x00\x00\x00\x0cjP  ", 8)}})},
   };
   for (const auto& c : cases) {
     const fs::path bundle = make_bundle(std::string(c.name) + ".app", c.icns);

@@ -37,7 +37,7 @@ class CommandBridge : public ::testing::Test {
        {{},
         nullptr,
         [this](const Args&) -> Answer {
-          calls.push_back("check_for_updates()");
+          calls.emplace_back("check_for_updates()");
           return json(false);
         }}},
       {"open_preview_window",
@@ -61,7 +61,7 @@ class CommandBridge : public ::testing::Test {
     std::vector<shell::CommandAnswer> answers;
     vellmark::maker::dispatch(table, window, name, args,
                               shell::CommandReply([&](shell::CommandAnswer a) { answers.push_back(std::move(a)); }),
-                              [this](Lane lane, std::function<void()> job) {
+                              [this](Lane lane, const std::function<void()>& job) {
                                 lanes.push_back(lane);
                                 job();
                               });

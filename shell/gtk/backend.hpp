@@ -82,54 +82,54 @@ class GtkWin final : public Window {
   static gboolean decide_new_window(GtkWin* self, WebKitPolicyDecision* decision);
   NewWindowPlace place_of(WebKitNavigationAction* action, bool scripted) const;
   void open_in_browser(const std::string& address) const;
-  static void on_ready_to_show(WebKitWebView*, gpointer self);
-  static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_ready_to_show(WebKitWebView*, gpointer data);
+  static void on_view_close(WebKitWebView*, gpointer data);
   // Permissions, notifications, the unread count (permissions.cpp,
   // notifications.cpp, unread_badge.cpp).
-  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
-  static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self);
-  static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
-  static void on_title_changed(WebKitWebView*, GParamSpec*, gpointer self);
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data);
+  static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data);
+  static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data);
+  static void on_title_changed(WebKitWebView*, GParamSpec*, gpointer data);
   static void on_active_changed(GtkWindow*, GParamSpec*, gpointer self);
   // A browser's keys and mouse buttons (browser_keys.cpp), its find bar
   // (find_bar.cpp), and the window's kept state (window_state.cpp).
   bool take_browser_key(const GdkEventKey* event);
   void add_history_keys();
   void run_browser_key(BrowserKey key);
-  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                                  gpointer self);
+                                  gpointer data);
   GtkWidget* build_find_bar();
   void show_find_bar();
   void find_again(bool forward);
   void show_find_status(bool searched);
-  static void on_search_changed(GtkSearchEntry* entry, gpointer self);
-  static void on_found_text(WebKitFindController*, guint count, gpointer self);
-  static void on_failed_to_find_text(WebKitFindController*, gpointer self);
-  static void on_counted_matches(WebKitFindController*, guint count, gpointer self);
-  static void on_find_bar_closed(GObject*, GParamSpec*, gpointer self);
+  static void on_search_changed(GtkSearchEntry* entry, gpointer data);
+  static void on_found_text(WebKitFindController*, guint count, gpointer data);
+  static void on_failed_to_find_text(WebKitFindController*, gpointer data);
+  static void on_counted_matches(WebKitFindController*, guint count, gpointer data);
+  static void on_find_bar_closed(GObject*, GParamSpec*, gpointer data);
   void set_zoom(double level);
   void restore_state();
   void save_state();
-  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
 
-  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_destroy(GtkWidget*, gpointer self);
-  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_destroy(GtkWidget*, gpointer data);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint time,
-                                    gpointer self);
-  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
-  static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
+                                    gpointer data);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer data);
+  static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                    gpointer self);
+                                    gpointer data);
   void handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply);
 
   // When the page process ends (page_process.cpp).
-  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
-  static void on_uri_changed(WebKitWebView*, GParamSpec*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
+  static void on_uri_changed(WebKitWebView*, GParamSpec*, gpointer data);
   void follow_load(WebKitLoadEvent event);
   // True when the navigation was the notice's Reload link, then taken care of.
   bool take_reload_action(WebKitPolicyDecision* decision);
@@ -241,8 +241,8 @@ class GtkApp final : public App {
  private:
   void register_schemes();
   void enable_automation();
-  static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
-  static void serve_local_file(WebKitURISchemeRequest* request, gpointer self);
+  static void serve_asset(WebKitURISchemeRequest* request, gpointer data);
+  static void serve_local_file(WebKitURISchemeRequest* request, gpointer data);
 
   GtkApplication* application_;
   bool gpu_;
@@ -270,7 +270,7 @@ class GtkApp final : public App {
 
   void install_notification_action();
   void check_spelling();
-  void notification_clicked(const std::string& id);
+  void notification_clicked(const std::string& target);
   void initialize_notification_permissions();
 };
 

@@ -1,5 +1,7 @@
 // A browser's keys for what the page leaves alone (shell/src/browser_keys.hpp
 // names them), and the mouse's back and forward buttons.
+#include <cmath>
+
 #include "backend.hpp"
 
 namespace shell::gtk {
@@ -93,7 +95,7 @@ void GtkWin::set_zoom(double level) {
   level = usable_zoom(level);
   webkit_web_view_set_zoom_level(web_view_, level);
   state_.zoom = level;
-  app_.trace(label_, "zoom " + std::to_string(static_cast<int>(level * 100 + 0.5)) + " %");
+  app_.trace(label_, "zoom " + std::to_string(std::lround(level * 100)) + " %");
   // Kept at once: a zoom level is set seldom, and a crash should not lose it.
   if (keeps_state_) save_state();
 }

@@ -22,6 +22,6 @@ LockState take_instance_lock(const std::filesystem::path& folder, InstanceLock& 
 // moment, still writing the app's stores (local storage, for one), so the
 // lock stays held, by a process of its own, until they have ended or
 // `limit` has passed.
-void keep_lock_until_helpers_end(const InstanceLock& lock, std::chrono::milliseconds limit);
+void keep_lock_until_helpers_end(const InstanceLock& held, std::chrono::milliseconds limit);
 
 }  // namespace shell::gtk

@@ -56,10 +56,9 @@ double zoom_step(double level, bool in) {
     }
     return zoom_steps.back();
   }
-  for (auto it = zoom_steps.rbegin(); it != zoom_steps.rend(); ++it) {
-    if (*it < level - close) return *it;
-  }
-  return zoom_steps.front();
+  const auto below =
+      std::find_if(zoom_steps.rbegin(), zoom_steps.rend(), [&](double step) { return step < level - close; });
+  return below != zoom_steps.rend() ? *below : zoom_steps.front();
 }
 
 double usable_zoom(double level) {

@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 std::optional<fs::path> executable_path() {
   // AT_EXECFN is the path handed to execve: links stay unresolved, as the
   // program was started.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the auxiliary vector holds addresses as integers.
   const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   if (!name || !*name) return std::nullopt;
   fs::path path(name);

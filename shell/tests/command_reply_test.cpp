@@ -46,7 +46,7 @@ TEST(CommandReply, ACallNobodyAnswersIsRejectedWhenItsLastCopyGoes) {
 
 TEST(CommandReply, AnswersFromManyThreadsDeliverOnce) {
   std::atomic<int> deliveries = 0;
-  CommandReply reply([&](CommandAnswer) { ++deliveries; });
+  CommandReply reply([&](const CommandAnswer&) { ++deliveries; });
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) threads.emplace_back([reply, i] { reply.resolve(i); });
   for (auto& thread : threads) thread.join();

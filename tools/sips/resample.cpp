@@ -100,7 +100,11 @@ Pixel weighted_sum(const float* weights, const Pixel* pixels, int count) {
   return (s0 + s1) + (s2 + s3);
 }
 
-std::uint8_t to_byte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
+// Never negative after the clamp, so adding a half rounds to nearest; cheaper
+// than lround in the innermost loop.
+std::uint8_t to_byte(float value) {
+  return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
+}
 
 }  // namespace
 

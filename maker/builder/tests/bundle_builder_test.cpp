@@ -23,10 +23,11 @@ namespace {
 
 using namespace vellmark::builder::testing;
 
+// Every byte counts, the NUL and the byte that is no UTF-8 included.
 const std::string runtime_bytes = std::string(
     "\x7f"
     "ELF pretend runtime\0\xff\n",
-    24);
+    23);
 
 // A home folder without Downloads and a maker resource folder filled the way
 // the build fills it, with shell-script stand-ins for the two tools.

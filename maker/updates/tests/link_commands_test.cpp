@@ -92,7 +92,7 @@ TEST(LinkRule, Verdicts) {
 class LinkCommands : public ::testing::Test {
  protected:
   fs::path script(const std::string& name, const std::string& body) {
-    const fs::path path = folder_ / name;
+    fs::path path = folder_ / name;
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     chmod(path.c_str(), 0755);
     return path;

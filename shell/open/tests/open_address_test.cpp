@@ -82,7 +82,7 @@ class LinkOpenerLaunch : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path script(const std::string& name, const std::string& body, bool executable = true) {
-    const fs::path path = dir_ / name;
+    fs::path path = dir_ / name;
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     chmod(path.c_str(), executable ? 0755 : 0644);
     return path;
@@ -155,7 +155,8 @@ TEST_F(LinkOpenerLaunch, RefusedAddressNeverStartsTheOpener) {
 
 TEST_F(LinkOpenerLaunch, OpenerNameWithoutSlashIsLookedUpInPath) {
   recording_opener("vm-test-opener");
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
   setenv("PATH", (dir_.string() + ":" + old_path).c_str(), 1);
   auto opener = shell::LinkOpener::compile(kRule, "vm-test-opener");
   shell::Status status = opener ? opener->open("http://localhost") : shell::Status(shell::Error{opener.error()});

@@ -17,7 +17,7 @@ using testing::ToolRun;
 
 // A complete icon set in "<parent>/icon.iconset".
 fs::path make_icon_set(const fs::path& parent) {
-  const fs::path folder = parent / "icon.iconset";
+  fs::path folder = parent / "icon.iconset";
   fs::create_directories(folder);
   for (const IconSlot& slot : icon_slots) {
     testing::write_bytes(folder / slot.file_name, testing::rgba_png(slot.pixels, slot.pixels));
