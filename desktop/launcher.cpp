@@ -27,8 +27,8 @@ struct PlannedEntry {
   std::optional<std::string> text;
 };
 
-PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
-  const std::string app_id = bundle_app_id(bundle);
+PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, const std::string& app_id, std::string_view name,
+                        std::string_view url) {
   const std::string dbus_id = dbus_app_id(app_id);
   LauncherPaths paths = launcher_paths(dirs, dbus_id);
   const LauncherEntry entry{std::string(name),
@@ -55,19 +55,25 @@ LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id) {
   return paths;
 }
 
-Status register_bundle(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
+BundleFacts read_bundle_facts(const fs::path& bundle) {
+  BundleFacts facts{bundle, bundle_app_id(bundle), std::nullopt};
+  if (auto icns = read_file(layout::bundle_files(bundle).icon, icns_file_limit)) facts.icns = std::move(*icns);
+  return facts;
+}
+
+Status register_bundle(const XdgDirs& dirs, const BundleFacts& facts, std::string_view name, std::string_view url) {
+  const fs::path& bundle = facts.bundle;
   // The launcher is started from anywhere: a relative path would name
   // whatever sits there relative to the desktop's own working folder.
   if (!bundle.is_absolute()) return Error{"the bundle path " + bundle.string() + " is not absolute"};
-  const PlannedEntry planned = plan_entry(dirs, bundle, name, url);
+  const PlannedEntry planned = plan_entry(dirs, bundle, facts.app_id, name, url);
   if (!planned.text) {
     return Error{"the app's name, address or path is not text a launcher file can hold"};
   }
 
   std::map<std::uint32_t, std::string> pictures;
-  const auto icns = read_file(layout::bundle_files(bundle).icon, icns_file_limit);
-  if (icns) {
-    if (const auto elements = read_icns(*icns)) pictures = square_pngs(*elements);
+  if (facts.icns) {
+    if (const auto elements = read_icns(*facts.icns)) pictures = square_pngs(*elements);
   }
   for (std::size_t i = 0; i < icon_sides.size(); ++i) {
     const fs::path& path = planned.icons[i];
@@ -83,12 +89,20 @@ Status register_bundle(const XdgDirs& dirs, const fs::path& bundle, std::string_
   return replace_file(planned.path, *planned.text, {.make_folders = true});
 }
 
-bool launcher_is_current(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
-  const PlannedEntry planned = plan_entry(dirs, bundle, name, url);
+Status register_bundle(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
+  return register_bundle(dirs, read_bundle_facts(bundle), name, url);
+}
+
+bool launcher_is_current(const XdgDirs& dirs, const BundleFacts& facts, std::string_view name, std::string_view url) {
+  const PlannedEntry planned = plan_entry(dirs, facts.bundle, facts.app_id, name, url);
   if (!planned.text) return false;
   // A longer file cannot be equal: reading stops one byte past the length.
   const auto written = read_file(planned.path, planned.text->size());
   return written && *written == *planned.text;
+}
+
+bool launcher_is_current(const XdgDirs& dirs, const fs::path& bundle, std::string_view name, std::string_view url) {
+  return launcher_is_current(dirs, BundleFacts{bundle, bundle_app_id(bundle), std::nullopt}, name, url);
 }
 
 }  // namespace vellmark::desktop

@@ -26,6 +26,17 @@ inline constexpr std::string_view bundle_key = "X-Vellmark-Bundle";
 inline constexpr std::string_view app_id_key = "X-Vellmark-Id";
 inline constexpr std::string_view address_key = "X-Vellmark-Address";
 
+// What registration needs of a bundle, read from its files once: a program
+// that also needs the id or the icon (the runtime, at every start) reads
+// them only here.
+struct BundleFacts {
+  std::filesystem::path bundle;
+  std::string app_id;               // bundle_app_id's answer
+  std::optional<std::string> icns;  // Contents/Resources/icon.icns, when it can be read
+};
+
+BundleFacts read_bundle_facts(const std::filesystem::path& bundle);
+
 // Writes the launcher file for the bundle (which must be an absolute path)
 // and its 128, 256 and 512 px icons taken from Contents/Resources/icon.icns.
 // Each file is replaced atomically. Sizes the icon file lacks are removed,
@@ -33,13 +44,15 @@ inline constexpr std::string_view address_key = "X-Vellmark-Address";
 // a missing or unreadable icon file leaves the app without icons but still
 // registered. The launcher file is written last, so once it is current the
 // icons are too.
+Status register_bundle(const XdgDirs& dirs, const BundleFacts& facts, std::string_view name, std::string_view url);
 Status register_bundle(const XdgDirs& dirs, const std::filesystem::path& bundle, std::string_view name,
                        std::string_view url);
 
 // True when the launcher file holds exactly what register_bundle would write
 // now; false after the bundle moved or its name, address or id changed.
-// Reads Info.plist and the launcher file, nothing else: cheap enough for
-// every start.
+// Reads the launcher file, and Info.plist when given a path: cheap enough
+// for every start.
+bool launcher_is_current(const XdgDirs& dirs, const BundleFacts& facts, std::string_view name, std::string_view url);
 bool launcher_is_current(const XdgDirs& dirs, const std::filesystem::path& bundle, std::string_view name,
                          std::string_view url);
 

@@ -96,11 +96,13 @@ int main() {
   if (!config) stop("Failed to parse config.json", config.error);
 
   const auto dirs = desktop::xdg_dirs_from_environment();
-  if (const Status refreshed = runtime::refresh_launcher(*executable, *config.config, dirs); !refreshed) {
+  // Info.plist and icon.icns are read here once, for the launcher and the window.
+  const desktop::BundleFacts facts = desktop::read_bundle_facts(runtime::bundle_folder(*executable));
+  if (const Status refreshed = runtime::refresh_launcher(*executable, facts, *config.config, dirs); !refreshed) {
     std::cerr << "Failed to register the app with the desktop: " << refreshed.error() << std::endl;
   }
   auto description = runtime_description(*config.config);
-  runtime::add_desktop_standing(description, *executable, dirs);
+  runtime::add_desktop_standing(description, facts, dirs);
   auto status = shell::run(std::move(description), {});
   if (!status) stop("error running Vellmark App", status.error());
   return 0;
