@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
-#include <sys/file.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+
+#include "common/instance_lock.hpp"
 
 namespace vellmark::made_apps {
 
@@ -66,8 +67,11 @@ Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dir
   const int create = lock_file == LockFile::make ? O_CREAT : 0;
   FileDescriptor file(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | create, 0600));
   if (file.valid()) {
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return running;
-    hold.lock = std::move(file);
+    // An app that has just quit holds its lock a moment longer, until the
+    // engine's helpers have finished writing its data.
+    const LockState state = take_instance_lock(file.get(), std::chrono::seconds(10));
+    if (state == LockState::HeldElsewhere) return running;
+    if (state == LockState::Taken) hold.lock = std::move(file);
   }
   if (owns_bus_name(app.id)) return running;
   return hold;

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,8 +16,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 namespace shell::gtk {
@@ -56,35 +53,16 @@ std::vector<int> watch_children() {
   return watches;
 }
 
-// What the lock file says while its lock is held by a program that has
-// ended and waits only for its helpers.
-constexpr std::string_view ending = "ending\n";
-
-bool says_ending(int file) {
-  char text[16] = {};
-  const ssize_t got = ::pread(file, text, sizeof text, 0);
-  return got > 0 && std::string_view(text, static_cast<std::size_t>(got)) == ending;
-}
-
 }  // namespace
 
-LockState take_instance_lock(const std::filesystem::path& folder, InstanceLock& lock,
-                             std::chrono::milliseconds patience) {
+LockState lock_data_folder(const std::filesystem::path& folder, InstanceLock& lock,
+                           std::chrono::milliseconds patience) {
   g_mkdir_with_parents(folder.c_str(), 0700);
   InstanceLock file(::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!file.valid()) return LockState::Unavailable;
-  const auto until = std::chrono::steady_clock::now() + patience;
-  while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) return LockState::Unavailable;
-    if (!says_ending(file.get()) || std::chrono::steady_clock::now() >= until) return LockState::HeldElsewhere;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (::ftruncate(file.get(), 0) != 0) {
-    // Only the hand-over note lives in it; a start that cannot clear it
-    // waits a little longer, no more.
-  }
-  lock = std::move(file);
-  return LockState::Taken;
+  const LockState state = vellmark::take_instance_lock(file.get(), patience);
+  if (state == LockState::Taken) lock = std::move(file);
+  return state;
 }
 
 void keep_lock_until_helpers_end(const InstanceLock& held, std::chrono::milliseconds limit) {
@@ -92,7 +70,7 @@ void keep_lock_until_helpers_end(const InstanceLock& held, std::chrono::millisec
   const int lock = held.get();
   std::vector<int> watches = watch_children();
   if (watches.empty()) return;
-  if (::pwrite(lock, ending.data(), ending.size(), 0) < 0) {
+  if (::pwrite(lock, vellmark::lock_note_ending.data(), vellmark::lock_note_ending.size(), 0) < 0) {
     // A new start then says "already running" while the helpers finish.
   }
   constexpr std::size_t most = 16;

@@ -5,18 +5,17 @@
 #include <filesystem>
 
 #include "common/file_descriptor.hpp"
+#include "common/instance_lock.hpp"
 
 namespace shell::gtk {
 
 // An open descriptor holding an exclusive lock, released at close.
 using InstanceLock = vellmark::FileDescriptor;
 
-enum class LockState { Taken, HeldElsewhere, Unavailable };
+using vellmark::LockState;
 
-// Takes the lock of `folder`. A lock held by a process that is ending is
-// waited for, at most `patience`: a start right after a quit still opens.
-LockState take_instance_lock(const std::filesystem::path& folder, InstanceLock& lock,
-                             std::chrono::milliseconds patience);
+// Takes the lock of `folder` (see vellmark::take_instance_lock).
+LockState lock_data_folder(const std::filesystem::path& folder, InstanceLock& lock, std::chrono::milliseconds patience);
 
 // Called as the program ends: the engine's helper processes outlive it by a
 // moment, still writing the app's stores (local storage, for one), so the

@@ -115,7 +115,7 @@ Status run(AppDescription description, Handlers handlers) {
   gtk::InstanceLock lock(-1);
   if (description.website_data) {
     const auto patience = std::chrono::seconds(10);
-    if (gtk::take_instance_lock(description.website_data->data, lock, patience) == gtk::LockState::HeldElsewhere) {
+    if (gtk::lock_data_folder(description.website_data->data, lock, patience) == gtk::LockState::HeldElsewhere) {
       std::cerr << description.package_name << " is already running" << std::endl;
       return Status::ok();
     }
