@@ -446,7 +446,26 @@ class WebDriver:
         return next(iter(element.values()))
 
     def click(self, selector):
-        self.call("POST", f"/element/{self.find(selector)}/click", {})
+        element = self.find(selector)
+        try:
+            self.call("POST", f"/element/{element}/click", {})
+        except WebDriverError as error:
+            seen = self.call("GET", f"/element/{element}/rect")
+            raise WebDriverError(f"{error}\n{selector}: {self.where(selector)}; to the driver: {seen}") from None
+
+    def where(self, selector):
+        """What a click needs to know of an element: its box, whether it
+        shows, the window's size and what lies at the box's centre."""
+        return self.execute(
+            "const e = document.querySelector(arguments[0]);"
+            "if (e === null) return 'not in the document';"
+            "const r = e.getBoundingClientRect(), s = getComputedStyle(e);"
+            "const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
+            "return {box: [r.left, r.top, r.width, r.height], window: [innerWidth, innerHeight],"
+            "        scrolled: [scrollX, scrollY], page: [document.documentElement.scrollWidth,"
+            "        document.documentElement.scrollHeight],"
+            "        display: s.display, visibility: s.visibility, opacity: s.opacity,"
+            "        at_centre: top === null ? null : top.outerHTML.slice(0, 120)};", selector)
 
     def type(self, selector, text):
         self.call("POST", f"/element/{self.find(selector)}/value", {"text": text})

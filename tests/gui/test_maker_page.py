@@ -377,10 +377,15 @@ class AboutBox(PageSession, unittest.TestCase):
         harness.wait_for(self.box_is_open, what="the about box")
 
     def box_is_open(self):
+        """The box is shown and in its place: it is positioned after it
+        becomes visible, and a click before that misses its buttons."""
         return self.driver.execute("const box = document.querySelector('.info-box');"
-                                   "return box !== null && box.querySelector('#updates_button') !== null"
-                                   "  && getComputedStyle(box).visibility === 'visible'"
-                                   "  && box.getClientRects().length > 0;")
+                                   "if (box === null || box.querySelector('#updates_button') === null"
+                                   "    || getComputedStyle(box).visibility !== 'visible'"
+                                   "    || box.getClientRects().length === 0) return false;"
+                                   "const r = box.getBoundingClientRect();"
+                                   "return r.left >= 0 && r.top >= 0 && r.right <= innerWidth"
+                                   "  && r.bottom <= innerHeight;")
 
     def close_box(self):
         """Closes the about box with its cross; the box leaves the document."""
