@@ -18,8 +18,6 @@ namespace {
 constexpr std::string_view bad_code_point = "invalid unicode code point";
 constexpr std::string_view eof_in_string = "EOF while parsing a string";
 constexpr std::string_view eof_in_value = "EOF while parsing a value";
-constexpr std::string_view eof_in_object = "EOF while parsing an object";
-constexpr std::string_view eof_in_list = "EOF while parsing a list";
 
 // How much of a string an error message quotes.
 constexpr std::size_t quoted_cap = 1024;
@@ -401,6 +399,30 @@ bool Scanner::read_colon() {
   return true;
 }
 
+Scanner::After Scanner::after_item(char close) {
+  const int c = next_token();
+  if (c == close) {
+    in_.advance();
+    return After::closed;
+  }
+  const bool object = close == '}';
+  if (c < 0) {
+    fail(object ? eof_in_object : eof_in_list);
+    return After::failed;
+  }
+  in_.advance();
+  if (c != ',') {
+    fail(object ? "expected `,` or `}`" : "expected `,` or `]`");
+    return After::failed;
+  }
+  if (next_token() == close) {
+    in_.advance();
+    fail("trailing comma");
+    return After::failed;
+  }
+  return After::another;
+}
+
 // A key and its colon; `c` is the key's first byte.
 bool Scanner::read_member_key(int c) {
   if (c < 0) return fail(eof_in_object);
@@ -463,37 +485,13 @@ bool Scanner::skip_value() {
     // or element.
     for (;;) {
       if (open.empty()) return true;
-      c = next_token();
-      if (open.top_is_object()) {
-        if (c == '}') {
-          in_.advance();
-          open.pop();
-          continue;
-        }
-        if (c < 0) return fail(eof_in_object);
-        in_.advance();
-        if (c != ',') return fail("expected `,` or `}`");
-        c = next_token();
-        if (c == '}') {
-          in_.advance();
-          return fail("trailing comma");
-        }
-        if (!read_member_key(c)) return false;
-        break;
-      }
-      if (c == ']') {
-        in_.advance();
+      const After after = after_item(open.top_is_object() ? '}' : ']');
+      if (after == After::failed) return false;
+      if (after == After::closed) {
         open.pop();
         continue;
       }
-      if (c < 0) return fail(eof_in_list);
-      in_.advance();
-      if (c != ',') return fail("expected `,` or `]`");
-      c = next_token();
-      if (c == ']') {
-        in_.advance();
-        return fail("trailing comma");
-      }
+      if (open.top_is_object() && !read_member_key(next_token())) return false;
       break;  // the next element; EOF there is reported as a missing value
     }
   }

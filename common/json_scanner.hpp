@@ -10,6 +10,10 @@ namespace vellmark::json {
 
 struct NumberText;
 
+// Messages both readers give for input that ends inside a container.
+inline constexpr std::string_view eof_in_object = "EOF while parsing an object";
+inline constexpr std::string_view eof_in_list = "EOF while parsing a list";
+
 // A decoded string kept only up to `cap` bytes: object keys compared against
 // field names, and strings quoted in error messages.
 struct CappedText {
@@ -37,6 +41,13 @@ class Scanner {
   bool skip_string();
   // A ":" between a key and its value.
   bool read_colon();
+
+  // What follows a member of an object or an element of a list whose
+  // closing bracket is `close` ('}' or ']'): the bracket, consumed, or a
+  // comma, consumed, with the next member or element at the next token. A
+  // comma right before the bracket is a "trailing comma".
+  enum class After { closed, another, failed };
+  After after_item(char close);
 
   // Reads past one whole value of any type and nesting depth, storing
   // nothing. Starts at the next token.

@@ -56,7 +56,7 @@ class RecordReader {
       in_.consume();
     } else {
       for (;;) {
-        if (c < 0) return in_.fail("EOF while parsing an object");
+        if (c < 0) return in_.fail(json::eof_in_object);
         in_.consume();
         if (c != '"') return in_.fail("key must be a string");
         CappedText key(key_cap);
@@ -70,19 +70,10 @@ class RecordReader {
         } else if (!in_.skip_value()) {
           return false;
         }
+        const auto after = in_.after_item('}');
+        if (after == json::Scanner::After::failed) return false;
+        if (after == json::Scanner::After::closed) break;
         c = in_.next_token();
-        if (c == '}') {
-          in_.consume();
-          break;
-        }
-        if (c < 0) return in_.fail("EOF while parsing an object");
-        in_.consume();
-        if (c != ',') return in_.fail("expected `,` or `}`");
-        c = in_.next_token();
-        if (c == '}') {
-          in_.consume();
-          return in_.fail("trailing comma");
-        }
       }
     }
     for (int i = 0; i < 2; ++i)
@@ -92,23 +83,20 @@ class RecordReader {
 
   bool read_array() {
     for (int i = 0; i < 2; ++i) {
-      int c = in_.next_token();
+      bool closed = false;
       if (i > 0) {
-        if (c < 0) return in_.fail("EOF while parsing a list");
-        if (c != ']') {
+        const auto after = in_.after_item(']');
+        if (after == json::Scanner::After::failed) return false;
+        closed = after == json::Scanner::After::closed;
+      } else {
+        const int c = in_.next_token();
+        if (c < 0) return in_.fail(json::eof_in_list);
+        if (c == ']') {
           in_.consume();
-          if (c != ',') return in_.fail("expected `,` or `]`");
-          c = in_.next_token();
-          if (c == ']') {
-            in_.consume();
-            return in_.fail("trailing comma");
-          }
+          closed = true;
         }
-      } else if (c < 0) {
-        return in_.fail("EOF while parsing a list");
       }
-      if (c == ']') {
-        in_.consume();
+      if (closed) {
         return in_.fail("invalid length " + std::to_string(i) + ", expected struct " + shape_.record_name +
                         " with 2 elements");
       }
@@ -119,11 +107,11 @@ class RecordReader {
       in_.consume();
       return true;
     }
-    if (c < 0) return in_.fail("EOF while parsing a list");
+    if (c < 0) return in_.fail(json::eof_in_list);
     in_.consume();
     if (c == ',') {
       c = in_.next_token();
-      if (c < 0) return in_.fail("EOF while parsing a list");
+      if (c < 0) return in_.fail(json::eof_in_list);
       in_.consume();
       if (c == ']') return in_.fail("trailing comma");
     }

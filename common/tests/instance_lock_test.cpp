@@ -25,15 +25,15 @@ FileDescriptor open_lock(const testing::TempFolder& folder) {
 TEST(InstanceLock, WaitsOnlyForAProgramThatIsEnding) {
   const struct {
     const char* label;
-    bool held;
-    bool ending;
     std::chrono::milliseconds released_after;  // zero: never
     LockState expected;
+    bool held;
+    bool ending;
   } cases[] = {
-      {"free", false, false, 0ms, LockState::Taken},
-      {"held by a running program", true, false, 100ms, LockState::HeldElsewhere},
-      {"held for an ending program, released in time", true, true, 100ms, LockState::Taken},
-      {"held for an ending program past the patience", true, true, 0ms, LockState::HeldElsewhere},
+      {"free", 0ms, LockState::Taken, false, false},
+      {"held by a running program", 100ms, LockState::HeldElsewhere, true, false},
+      {"held for an ending program, released in time", 100ms, LockState::Taken, true, true},
+      {"held for an ending program past the patience", 0ms, LockState::HeldElsewhere, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
