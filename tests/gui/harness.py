@@ -441,12 +441,27 @@ class WebDriver:
             "  (v) => done(['resolved', v]), (e) => done(['rejected', String(e)]));",
             name, args)
 
+    # How WebDriver passes an element to a script and back.
+    ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
+
     def find(self, selector):
         element = self.call("POST", "/element", {"using": "css selector", "value": selector})
         return next(iter(element.values()))
 
     def click(self, selector):
+        """Clicks the element's centre once hit testing finds the element
+        there, as the driver's own check does: the driver refused such a click
+        ("element not interactable") about once in forty runs of the about
+        box's tests, with the button found there a moment later."""
         element = self.find(selector)
+        wait_for(lambda: self.execute(
+            "const e = arguments[0], r = e.getBoundingClientRect();"
+            "const x = r.left + r.width / 2, y = r.top + r.height / 2;"
+            # Out of view, the driver scrolls it in first.
+            "if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) return true;"
+            "return document.elementsFromPoint(x, y).includes(e);",
+            {self.ELEMENT_KEY: element}), timeout=10, what=f"{selector} under the pointer",
+            detail=lambda: self.where(selector))
         try:
             self.call("POST", f"/element/{element}/click", {})
         except WebDriverError as error:
