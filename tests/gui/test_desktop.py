@@ -95,7 +95,10 @@ class SiteDataKept(unittest.TestCase):
 
     def session(self, executable, title, script):
         """Runs `script` in the app's page, then quits the app as a user
-        would (a killed engine may not have written everything yet)."""
+        would (a killed engine may not have written everything yet). The
+        WebDriver session ends only once the app and its engine have ended:
+        ending the session kills a browser that still runs, and the app goes
+        on writing for a moment after its window has gone."""
         driver = harness.WebDriver(self.xvfb, executable)
         try:
             harness.wait_for(lambda: driver.execute("return location.protocol") == "http:", what="the site")
@@ -103,7 +106,9 @@ class SiteDataKept(unittest.TestCase):
             window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, title), what="the window")[0]
             harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
             harness.xdotool(self.xvfb.display, "key", "ctrl+q")
-            harness.wait_for(lambda: not harness.windows_named(self.xvfb.display, title), what="the app to end")
+            harness.wait_for(lambda: not harness.windows_named(self.xvfb.display, title), what="the window to go")
+            folder = data_folder(self.xvfb.home, "com.vellmark." + title)
+            harness.wait_for(lambda: lock_is_free(folder), what="the app and its engine to end")
             return answer
         finally:
             driver.quit()
