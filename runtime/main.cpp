@@ -12,6 +12,7 @@
 #include <vellmark/build_config.hpp>
 
 #include <memory>
+#include <thread>
 
 #include "common/app_config.hpp"
 #include "common/link_rule.hpp"
@@ -98,12 +99,25 @@ int main() {
   const auto dirs = desktop::xdg_dirs_from_environment();
   // Info.plist and icon.icns are read here once, for the launcher and the window.
   const desktop::BundleFacts facts = desktop::read_bundle_facts(runtime::bundle_folder(*executable));
-  if (const Status refreshed = runtime::refresh_launcher(*executable, facts, *config.config, dirs); !refreshed) {
-    std::cerr << "Failed to register the app with the desktop: " << refreshed.error() << std::endl;
-  }
+  const auto refresh = [&] {
+    if (const Status refreshed = runtime::refresh_launcher(*executable, facts, *config.config, dirs); !refreshed) {
+      std::cerr << "Failed to register the app with the desktop: " << refreshed.error() << std::endl;
+    }
+  };
   auto description = runtime_description(*config.config);
   runtime::add_desktop_standing(description, facts, dirs);
-  auto status = shell::run(std::move(description), {});
+  // The launcher entry is looked after beside the first load, not before it
+  // (a first launch writes the entry and every icon size); a start that only
+  // hands over to the running app does it on its way out.
+  std::thread refresher;
+  shell::Handlers handlers;
+  handlers.on_startup = [&](shell::App&) { refresher = std::thread(refresh); };
+  auto status = shell::run(std::move(description), std::move(handlers));
+  if (refresher.joinable()) {
+    refresher.join();
+  } else {
+    refresh();
+  }
   if (!status) stop("error running Vellmark App", status.error());
   return 0;
 }

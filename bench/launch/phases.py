@@ -1,21 +1,25 @@
 #!/usr/bin/env python3
 """Where a start goes: the moments each process of a program is started and
-first reaches the display, up to the form on screen (maker) or the site's
-load event (runtime), against Chromium in app mode on the same page.
+first reaches the display, and when it first puts a file of each kind in
+place (written under a temporary name, then renamed), up to the form on
+screen (maker) or the site's load event (runtime), against Chromium in app
+mode on the same page.
 
   phases.py BUILD_DIR [--runs N]
 
-Each start runs under `strace -f -e trace=execve,connect` (seccomp filtered,
+Each start runs under `strace -f -e trace=execve,connect,rename…` (seccomp filtered,
 so only those calls are slowed), in the same alternating rounds as
 launch_bench.py. Prints the median moment of each phase in seconds after
 launch; nothing is written or asserted.
 """
 
 import argparse
+import contextlib
 import os
 import re
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -28,7 +32,7 @@ import harness  # noqa: E402
 import screen  # noqa: E402
 import sites  # noqa: E402
 
-LINE = re.compile(r"(\d+) (\d+\.\d+) (execve|connect)\((.*)")
+LINE = re.compile(r"(\d+) (\d+\.\d+) (execve|connect|rename|renameat|renameat2)\((.*)")
 
 
 def phases(trace_path, start):
@@ -49,6 +53,12 @@ def phases(trace_path, start):
             name = f"{program} {kind.group(1)}" if kind else program
             display_pids.setdefault(pid, name)
             found.setdefault(f"{name} started", at)
+        elif call.startswith("rename"):
+            # Files are written under a temporary name and renamed into place:
+            # the first of each kind (a launcher entry, an icon, kept settings).
+            target = args.split('"')[-2] if args.count('"') >= 4 else ""
+            kind = os.path.splitext(target)[1] or os.path.basename(target)
+            found.setdefault(f"first {kind} file written", at)
         elif "X11-unix" in args:
             name = "program" if pid == first_pid else display_pids.get(pid, "child")
             found.setdefault(f"{name} reached the display", at)
@@ -56,8 +66,8 @@ def phases(trace_path, start):
 
 
 def traced(argv, trace_path):
-    return ["strace", "-f", "-ttt", "-v", "-s", "64", "--seccomp-bpf", "-e", "trace=execve,connect",
-            "-o", trace_path] + argv
+    return ["strace", "-f", "-ttt", "-v", "-s", "64", "--seccomp-bpf",
+            "-e", "trace=execve,connect,rename,renameat,renameat2", "-o", trace_path] + argv
 
 
 def run(build_dir, runs):
@@ -73,6 +83,11 @@ def run(build_dir, runs):
         try:
             end = wait(launch)
         finally:
+            # strace detaches and writes out what it holds on SIGTERM; killed
+            # outright it loses its last lines, on a busy machine all of them.
+            launch.process.terminate()
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                launch.process.wait(timeout=10)
             launch.stop()
         found = phases(trace, start)
         found["end"] = end

@@ -46,7 +46,6 @@ GtkApp::~GtkApp() {
 }
 
 Status GtkApp::build() {
-  set_default_window_icons(description_.icon_pngs);
   register_schemes();
   // Downloads are kept only for windows whose conduct says so.
   g_signal_connect(context_.get(), "download-started",
@@ -77,6 +76,8 @@ Status GtkApp::build() {
     auto created = create_window(def);
     if (!created) return Error{created.error()};
   }
+  // Decoded once the windows' first loads are on their way.
+  set_window_icons(description_.icon_pngs, windows());
   if (handlers_.on_startup) handlers_.on_startup(*this);
   running_ = true;
   return Status::ok();

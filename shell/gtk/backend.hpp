@@ -74,7 +74,10 @@ class GtkWin final : public Window {
   void ask_for_attention();
 
  private:
-  void build(const WindowDef& def, WebKitWebView* related_view);
+  // The web view and its signals; then the window around it, shown unless
+  // the engine asked for it (`requested`), which waits for ready-to-show.
+  void build_view(const WindowDef& def, WebKitWebView* related_view);
+  void build_window(const WindowDef& def, bool requested);
   GtkWidget* build_menu_bar();
   void on_committed();
 
@@ -278,9 +281,9 @@ class GtkApp final : public App {
 // `takes_writes` says whether the data folder took a write.
 GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders, bool& takes_writes);
 
-// The icon of every window the program opens, from PNG pictures; pictures
-// that do not decode are left out.
-void set_default_window_icons(const std::vector<std::string>& pngs);
+// The icon of the windows in `made` and of every window opened later, from
+// PNG pictures; pictures that do not decode are left out.
+void set_window_icons(const std::vector<std::string>& pngs, const std::vector<GtkWin*>& made);
 
 // The page-side API script for asset-store pages under `names`, bound to
 // this run's token.

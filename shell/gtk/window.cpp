@@ -24,9 +24,12 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
       conduct_(shows_assets_ ? SiteConduct{} : def.conduct),
       site_host_(host_of(start_address_)),
       recovery_(start_address_) {
-  build(def, nullptr);
+  build_view(def, nullptr);
+  // The load goes out first: the engine starts its page process on it, and
+  // everything below can be made while that process starts.
   app_.trace(label_, "load " + start_address_);
   webkit_web_view_load_uri(web_view_, start_address_.c_str());
+  build_window(def, false);
 }
 
 GtkWin::GtkWin(GtkApp& app, const WindowDef& def, GtkWin& opener)
@@ -37,10 +40,11 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def, GtkWin& opener)
       site_host_(opener.site_host_),
       opener_label_(opener.label_),
       recovery_(def.url) {
-  build(def, opener.web_view_);
+  build_view(def, opener.web_view_);
+  build_window(def, true);
 }
 
-void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
+void GtkWin::build_view(const WindowDef& def, WebKitWebView* related_view) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   if (!def.accelerated_compositing || !app_.gpu()) {
@@ -65,6 +69,30 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
   if (conduct_.browser_keys) add_history_keys();
 
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWin::on_load_changed), this);
+  g_signal_connect(web_view_, "load-failed", G_CALLBACK(&GtkWin::on_load_failed), this);
+  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
+  g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWin::on_create), this);
+  g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(&GtkWin::on_ready_to_show), this);
+  g_signal_connect(web_view_, "close", G_CALLBACK(&GtkWin::on_view_close), this);
+  g_signal_connect(web_view_, "permission-request", G_CALLBACK(&GtkWin::on_permission_request), this);
+  g_signal_connect(web_view_, "query-permission-state", G_CALLBACK(&GtkWin::on_query_permission_state), this);
+  g_signal_connect(web_view_, "show-notification", G_CALLBACK(&GtkWin::on_show_notification), this);
+  g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
+  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);
+  g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri_changed), this);
+  // The program's own window speaks for the site; a sign-in pop-up's title
+  // says nothing of unread mail.
+  if (conduct_.unread_count && !related_view) {
+    g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWin::on_title_changed), this);
+  }
+  if (conduct_.browser_keys) {
+    g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWin::on_button_press), this);
+  }
+  if (conduct_.spell_checking) g_signal_connect(web_view_, "context-menu", G_CALLBACK(&GtkWin::on_context_menu), this);
+}
+
+void GtkWin::build_window(const WindowDef& def, bool requested) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   // The application lives as long as one of its windows does.
   gtk_window_set_application(GTK_WINDOW(window_), app_.application());
@@ -99,31 +127,10 @@ void GtkWin::build(const WindowDef& def, WebKitWebView* related_view) {
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWin::on_window_state), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWin::on_key_press), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkWin::on_active_changed), this);
-  g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWin::on_load_changed), this);
-  g_signal_connect(web_view_, "load-failed", G_CALLBACK(&GtkWin::on_load_failed), this);
-  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
-  g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWin::on_create), this);
-  g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(&GtkWin::on_ready_to_show), this);
-  g_signal_connect(web_view_, "close", G_CALLBACK(&GtkWin::on_view_close), this);
-  g_signal_connect(web_view_, "permission-request", G_CALLBACK(&GtkWin::on_permission_request), this);
-  g_signal_connect(web_view_, "query-permission-state", G_CALLBACK(&GtkWin::on_query_permission_state), this);
-  g_signal_connect(web_view_, "show-notification", G_CALLBACK(&GtkWin::on_show_notification), this);
-  g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
-  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);
-  g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri_changed), this);
-  // The program's own window speaks for the site; a sign-in pop-up's title
-  // says nothing of unread mail.
-  if (conduct_.unread_count && !related_view) {
-    g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWin::on_title_changed), this);
-  }
-  if (conduct_.browser_keys) {
-    g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWin::on_button_press), this);
-  }
   if (keeps_state_) g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkWin::on_configure), this);
-  if (conduct_.spell_checking) g_signal_connect(web_view_, "context-menu", G_CALLBACK(&GtkWin::on_context_menu), this);
 
   // A requested window waits for the engine to say it is ready.
-  if (related_view) return;
+  if (requested) return;
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }

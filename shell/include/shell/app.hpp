@@ -103,7 +103,8 @@ class Window {
 using CommandHandler =
     std::function<void(Window& caller, const std::string& name, const nlohmann::json& args, CommandReply reply)>;
 using WindowEventHandler = std::function<void(Window& window, const WindowEvent& event)>;
-// Runs once after the windows exist, before the event loop.
+// Runs once after the windows exist and their first loads have gone out,
+// before the event loop.
 using StartupHook = std::function<void(App& app)>;
 
 // Where the web engine keeps sites' data between launches: cookies, local
