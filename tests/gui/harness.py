@@ -135,6 +135,7 @@ class Xvfb:
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
         if not number:
+            end_process(self.process)
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
         self.home = tempfile.mkdtemp(prefix="vellmark-home-")
@@ -210,6 +211,7 @@ class SessionBus:
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.process.stdout.readline().strip()
         if not self.address:
+            self.__exit__()
             raise RuntimeError("dbus-daemon did not start")
         return self
 
@@ -232,7 +234,11 @@ class DesktopRecorder:
                                         env={**os.environ, **bus.env()}, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
         threading.Thread(target=self._read, daemon=True).start()
-        wait_for(lambda: {"ready": True} in self.events, timeout=30, what="the notification server")
+        try:
+            wait_for(lambda: {"ready": True} in self.events, timeout=30, what="the notification server")
+        except BaseException:
+            self.close()
+            raise
 
     def _read(self):
         for line in self.process.stdout:
@@ -402,10 +408,16 @@ class WebDriver:
         self.log = tempfile.TemporaryFile()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
                                        stdout=self.log, stderr=self.log, start_new_session=True)
-        wait_for(self._ready, what="WebKitWebDriver")
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
-        answer = self._call("POST", "/session", caps, timeout=60)
-        self.session = answer["sessionId"]
+        # A caller gets nothing to quit if this fails: the driver, and the
+        # program it started, end here.
+        try:
+            wait_for(self._ready, what="WebKitWebDriver")
+            caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
+            answer = self._call("POST", "/session", caps, timeout=60)
+            self.session = answer["sessionId"]
+        except BaseException:
+            self._end_driver()
+            raise
 
     def _ready(self):
         try:
@@ -518,9 +530,12 @@ class WebDriver:
         return wait_for(find, what=what)
 
     def quit(self):
-        keep_log(self.output(), f"driver-{self.port}")
         with contextlib.suppress(Exception):
             self._call("DELETE", f"/session/{self.session}", timeout=10)
+        self._end_driver()
+
+    def _end_driver(self):
+        keep_log(self.output(), f"driver-{self.port}")
         end_process_group(self.driver)
         self.log.close()
 
@@ -537,9 +552,13 @@ class AttachedWebDriver(WebDriver):
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}",
                                         f"--target=127.0.0.1:{inspector_port}"],
                                        stdout=self.log, stderr=self.log, start_new_session=True)
-        wait_for(self._ready, what="WebKitWebDriver")
-        # The program may not listen yet.
-        wait_for(self._try_session, what="a session on the running program")
+        try:
+            wait_for(self._ready, what="WebKitWebDriver")
+            # The program may not listen yet.
+            wait_for(self._try_session, what="a session on the running program")
+        except BaseException:
+            self._end_driver()
+            raise
 
     @staticmethod
     def attach_env(inspector_port):
