@@ -309,28 +309,6 @@ class Program:
         self._err.close()
 
 
-class SiteAppsFixture:
-    """A test class's set-up for starting site apps: its own display (and,
-    with BUS, a session bus), a local site answering PAGES (or PAGE
-    everywhere) and a folder for bundles, all gone after the class."""
-
-    PAGE = "<html><head><title>Site</title></head><body>site</body></html>"
-    PAGES = None
-    BUS = False
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb().__enter__()
-        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
-        if cls.BUS:
-            cls.bus = SessionBus().__enter__()
-            cls.addClassCleanup(cls.bus.__exit__, None, None, None)
-        cls.site = LocalSite(page=cls.PAGE, pages=cls.PAGES)
-        cls.addClassCleanup(cls.site.close)
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
-        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
-
-
 def in_mount_namespace(setup, folder, argv):
     """argv run in a mount namespace of its own after the shell commands
     `setup`, which see `folder` as $1: a read-only or full file system for
@@ -680,8 +658,9 @@ class LocalSite:
     for. `before_answer`, when given, runs in the handler before each answer
     (to hold it, say)."""
 
-    def __init__(self, page="<html><head><title>Local</title></head><body><h1 id='hello'>Hello</h1></body></html>",
-                 pages=None, before_answer=None):
+    PAGE = "<html><head><title>Local</title></head><body><h1 id='hello'>Hello</h1></body></html>"
+
+    def __init__(self, page=PAGE, pages=None, before_answer=None):
         self.requests = []
         site = self
 
@@ -742,3 +721,69 @@ class LocalSite:
         self.server.server_close()
         if self._serving.is_alive():
             raise AssertionError("the local site's serving loop did not end within 10 s")
+
+
+# -- Class fixtures ---------------------------------------------------------
+# Mixed into a unittest.TestCase, ahead of it; a class that needs more calls
+# super().setUpClass() first. Each thing is made in setUpClass with its
+# clean-up registered at once, so a set-up that fails half-way still frees
+# what it made (tearDownClass would not run then).
+
+class DisplayFixture:
+    """A test class's own X display and, with BUS, a session bus of its own."""
+
+    BUS = False
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.xvfb = cls.enterClassContext(Xvfb())
+        if cls.BUS:
+            cls.bus = cls.enterClassContext(SessionBus())
+
+
+class SiteFixture(DisplayFixture):
+    """DisplayFixture and a local site answering PAGES (or PAGE everywhere else)."""
+
+    PAGE = LocalSite.PAGE
+    PAGES = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.site = LocalSite(page=cls.PAGE, pages=cls.PAGES)
+        cls.addClassCleanup(cls.site.close)
+
+
+class SiteAppsFixture(SiteFixture):
+    """SiteFixture and a folder for the bundles of the site apps the class starts."""
+
+    PAGE = "<html><head><title>Site</title></head><body>site</body></html>"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
+
+
+class MakerFixture(DisplayFixture):
+    """DisplayFixture and one maker for the class, started under WebDriver
+    (cls.driver) with its page loaded. Listed ahead of SiteFixture in a
+    class's bases, it starts the maker once the site is there."""
+
+    MAKER_ENV = {}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.driver = WebDriver(cls.xvfb, MAKER, cls.maker_env())
+        cls.addClassCleanup(cls.driver.quit)
+        cls.driver.wait_ready()
+
+    @classmethod
+    def maker_env(cls):
+        """What the maker's environment adds to the display's. Runs once the
+        rest of the class's set-up is there, so a class whose maker needs
+        more (a proxy to name) makes it here."""
+        return dict(cls.MAKER_ENV)
