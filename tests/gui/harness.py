@@ -135,6 +135,7 @@ class Xvfb:
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
         if not number:
+            end_process(self.process)
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
         self.home = tempfile.mkdtemp(prefix="vellmark-home-")
@@ -210,6 +211,7 @@ class SessionBus:
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.process.stdout.readline().strip()
         if not self.address:
+            self.__exit__()
             raise RuntimeError("dbus-daemon did not start")
         return self
 
@@ -232,7 +234,11 @@ class DesktopRecorder:
                                         env={**os.environ, **bus.env()}, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
         threading.Thread(target=self._read, daemon=True).start()
-        wait_for(lambda: {"ready": True} in self.events, timeout=30, what="the notification server")
+        try:
+            wait_for(lambda: {"ready": True} in self.events, timeout=30, what="the notification server")
+        except BaseException:
+            self.close()
+            raise
 
     def _read(self):
         for line in self.process.stdout:
@@ -301,28 +307,6 @@ class Program:
             self.process.wait()
         self._out.close()
         self._err.close()
-
-
-class SiteAppsFixture:
-    """A test class's set-up for starting site apps: its own display (and,
-    with BUS, a session bus), a local site answering PAGES (or PAGE
-    everywhere) and a folder for bundles, all gone after the class."""
-
-    PAGE = "<html><head><title>Site</title></head><body>site</body></html>"
-    PAGES = None
-    BUS = False
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb().__enter__()
-        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
-        if cls.BUS:
-            cls.bus = SessionBus().__enter__()
-            cls.addClassCleanup(cls.bus.__exit__, None, None, None)
-        cls.site = LocalSite(page=cls.PAGE, pages=cls.PAGES)
-        cls.addClassCleanup(cls.site.close)
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
-        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
 
 
 def in_mount_namespace(setup, folder, argv):
@@ -402,10 +386,16 @@ class WebDriver:
         self.log = tempfile.TemporaryFile()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
                                        stdout=self.log, stderr=self.log, start_new_session=True)
-        wait_for(self._ready, what="WebKitWebDriver")
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
-        answer = self._call("POST", "/session", caps, timeout=60)
-        self.session = answer["sessionId"]
+        # A caller gets nothing to quit if this fails: the driver, and the
+        # program it started, end here.
+        try:
+            wait_for(self._ready, what="WebKitWebDriver")
+            caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
+            answer = self._call("POST", "/session", caps, timeout=60)
+            self.session = answer["sessionId"]
+        except BaseException:
+            self._end_driver()
+            raise
 
     def _ready(self):
         try:
@@ -518,9 +508,12 @@ class WebDriver:
         return wait_for(find, what=what)
 
     def quit(self):
-        keep_log(self.output(), f"driver-{self.port}")
         with contextlib.suppress(Exception):
             self._call("DELETE", f"/session/{self.session}", timeout=10)
+        self._end_driver()
+
+    def _end_driver(self):
+        keep_log(self.output(), f"driver-{self.port}")
         end_process_group(self.driver)
         self.log.close()
 
@@ -537,9 +530,13 @@ class AttachedWebDriver(WebDriver):
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}",
                                         f"--target=127.0.0.1:{inspector_port}"],
                                        stdout=self.log, stderr=self.log, start_new_session=True)
-        wait_for(self._ready, what="WebKitWebDriver")
-        # The program may not listen yet.
-        wait_for(self._try_session, what="a session on the running program")
+        try:
+            wait_for(self._ready, what="WebKitWebDriver")
+            # The program may not listen yet.
+            wait_for(self._try_session, what="a session on the running program")
+        except BaseException:
+            self._end_driver()
+            raise
 
     @staticmethod
     def attach_env(inspector_port):
@@ -661,8 +658,9 @@ class LocalSite:
     for. `before_answer`, when given, runs in the handler before each answer
     (to hold it, say)."""
 
-    def __init__(self, page="<html><head><title>Local</title></head><body><h1 id='hello'>Hello</h1></body></html>",
-                 pages=None, before_answer=None):
+    PAGE = "<html><head><title>Local</title></head><body><h1 id='hello'>Hello</h1></body></html>"
+
+    def __init__(self, page=PAGE, pages=None, before_answer=None):
         self.requests = []
         site = self
 
@@ -723,3 +721,69 @@ class LocalSite:
         self.server.server_close()
         if self._serving.is_alive():
             raise AssertionError("the local site's serving loop did not end within 10 s")
+
+
+# -- Class fixtures ---------------------------------------------------------
+# Mixed into a unittest.TestCase, ahead of it; a class that needs more calls
+# super().setUpClass() first. Each thing is made in setUpClass with its
+# clean-up registered at once, so a set-up that fails half-way still frees
+# what it made (tearDownClass would not run then).
+
+class DisplayFixture:
+    """A test class's own X display and, with BUS, a session bus of its own."""
+
+    BUS = False
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.xvfb = cls.enterClassContext(Xvfb())
+        if cls.BUS:
+            cls.bus = cls.enterClassContext(SessionBus())
+
+
+class SiteFixture(DisplayFixture):
+    """DisplayFixture and a local site answering PAGES (or PAGE everywhere else)."""
+
+    PAGE = LocalSite.PAGE
+    PAGES = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.site = LocalSite(page=cls.PAGE, pages=cls.PAGES)
+        cls.addClassCleanup(cls.site.close)
+
+
+class SiteAppsFixture(SiteFixture):
+    """SiteFixture and a folder for the bundles of the site apps the class starts."""
+
+    PAGE = "<html><head><title>Site</title></head><body>site</body></html>"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
+
+
+class MakerFixture(DisplayFixture):
+    """DisplayFixture and one maker for the class, started under WebDriver
+    (cls.driver) with its page loaded. Listed ahead of SiteFixture in a
+    class's bases, it starts the maker once the site is there."""
+
+    MAKER_ENV = {}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.driver = WebDriver(cls.xvfb, MAKER, cls.maker_env())
+        cls.addClassCleanup(cls.driver.quit)
+        cls.driver.wait_ready()
+
+    @classmethod
+    def maker_env(cls):
+        """What the maker's environment adds to the display's. Runs once the
+        rest of the class's set-up is there, so a class whose maker needs
+        more (a proxy to name) makes it here."""
+        return dict(cls.MAKER_ENV)

@@ -59,35 +59,22 @@ def tree(folder):
     return facts
 
 
-class CreateFromThePage(unittest.TestCase):
+class CreateFromThePage(harness.MakerFixture, harness.SiteFixture, unittest.TestCase):
     """One maker, one home folder; the first Create runs once for the class."""
+
+    PAGE = "<html><head><title>Made</title></head><body>made</body></html>"
 
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        try:
-            cls.downloads = os.path.join(cls.xvfb.home, "Downloads")
-            cls.site = harness.LocalSite(page="<html><head><title>Made</title></head><body>made</body></html>")
-            cls.driver = harness.WebDriver(cls.xvfb, harness.MAKER)
-            cls.driver.wait_ready()
-            cls.driver.execute(TOAST_RECORDER)
+        super().setUpClass()
+        cls.downloads = os.path.join(cls.xvfb.home, "Downloads")
+        cls.driver.execute(TOAST_RECORDER)
 
-            # A fresh home has no Downloads folder: Create makes it.
-            assert not os.path.exists(cls.downloads)
-            cls.address = f"HTTP://127.0.0.1:{cls.site.server.server_address[1]}/HELLO"
-            cls.first_toast = cls.create_through_form("My Site", cls.address)
-            cls.bundle = os.path.join(cls.downloads, "My Site.app")
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        if hasattr(cls, "driver"):
-            cls.driver.quit()
-        if hasattr(cls, "site"):
-            cls.site.close()
-        cls.xvfb.__exit__(None, None, None)
+        # A fresh home has no Downloads folder: Create makes it.
+        assert not os.path.exists(cls.downloads)
+        cls.address = f"HTTP://127.0.0.1:{cls.site.server.server_address[1]}/HELLO"
+        cls.first_toast = cls.create_through_form("My Site", cls.address)
+        cls.bundle = os.path.join(cls.downloads, "My Site.app")
 
     @classmethod
     def create_through_form(cls, name, address):

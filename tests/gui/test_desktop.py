@@ -75,23 +75,15 @@ def quit_window(display, window, program):
     return program.wait(timeout=60)
 
 
-class SiteDataKept(unittest.TestCase):
+class SiteDataKept(harness.SiteAppsFixture, unittest.TestCase):
     """Cookies and storage survive a quit and a new start of the same app,
     and stay out of other apps."""
 
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.site = harness.LocalSite(page=SITE)
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        super().setUpClass()
         cls.mail = make_bundle(cls.folder, "Mail", "com.vellmark.Mail", cls.site.url + "/")
         cls.other = make_bundle(cls.folder, "Other", "com.vellmark.Other", cls.site.url + "/")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.close()
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        cls.xvfb.__exit__(None, None, None)
 
     def session(self, executable, title, script):
         """Runs `script` in the app's page, then quits the app as a user
@@ -387,29 +379,25 @@ class DamagedSiteData(harness.SiteAppsFixture, unittest.TestCase):
                                      [line.format(**places) for line in lines if "set aside" not in line])
 
 
-class OneProcessPerApp(unittest.TestCase):
+class OneProcessPerApp(harness.SiteAppsFixture, unittest.TestCase):
     """On a desktop session bus: a second start shows the first window and
     ends; each app has a window class and icon of its own."""
 
+    BUS = True
+
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.bus = harness.SessionBus().__enter__()
-        cls.site = harness.LocalSite(page=SITE)
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
+        super().setUpClass()
         picture = icns([(b"icp4", solid_png(16, (200, 30, 40))), (b"ic07", solid_png(128, (200, 30, 40)))])
         cls.mail = make_bundle(cls.folder, "Mail", "com.vellmark.Mail", cls.site.url + "/", picture)
         cls.news = make_bundle(cls.folder, "News", "com.vellmark.News", cls.site.url + "/", picture)
         cls.programs = []
+        cls.addClassCleanup(cls.kill_programs)
 
     @classmethod
-    def tearDownClass(cls):
+    def kill_programs(cls):
         for program in cls.programs:
             program.kill()
-        cls.site.close()
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        cls.bus.__exit__(None, None, None)
-        cls.xvfb.__exit__(None, None, None)
 
     def start(self, argv, title):
         program = harness.Program(argv, self.xvfb.env(**self.bus.env()))
@@ -455,26 +443,20 @@ class OneProcessPerApp(unittest.TestCase):
         self.assertEqual(quit_window(self.xvfb.display, window, maker), 0)
 
 
-class LauncherEntry(unittest.TestCase):
+class LauncherEntry(harness.MakerFixture, harness.SiteFixture, unittest.TestCase):
     """Create registers the new app with the desktop under a home folder whose
     path needs quoting; the entry starts it, follows it when it moves and
     hides once it is gone."""
 
+    PAGE = SITE
+
     @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
+    def maker_env(cls):
+        # Inside the display's home, which goes with it.
         cls.home = os.path.join(cls.xvfb.home, "Jo's \"home\" $HOME 100%")
         os.makedirs(cls.home)
         cls.env = cls.xvfb.env(HOME=cls.home)
-        cls.site = harness.LocalSite(page=SITE)
-        cls.driver = harness.WebDriver(cls.xvfb, harness.MAKER, extra_env={"HOME": cls.home})
-        cls.driver.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.site.close()
-        cls.xvfb.__exit__(None, None, None)
+        return {"HOME": cls.home}
 
     def create(self, name, address):
         driver = self.driver

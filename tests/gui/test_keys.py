@@ -3,8 +3,6 @@ only on keys the page leaves alone, except Quit and Close Window. Real key
 presses through the X server (xdotool), not the driver's synthetic ones,
 which would bypass the window's own handling."""
 
-import shutil
-import tempfile
 import unittest
 
 import harness
@@ -28,18 +26,8 @@ GREEDY = """<html><head><title>Greedy</title></head><body>
 </body></html>"""
 
 
-class KeysForTheSite(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.site = harness.LocalSite(pages={"/editor": EDITOR, "/greedy": GREEDY})
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-bundle-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.close()
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        cls.xvfb.__exit__(None, None, None)
+class KeysForTheSite(harness.SiteAppsFixture, unittest.TestCase):
+    PAGES = {"/editor": EDITOR, "/greedy": GREEDY}
 
     def bundle(self, name, path):
         executable, config = make_bundle(self.folder, name)

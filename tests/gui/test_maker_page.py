@@ -60,16 +60,8 @@ def largest_icns_png(path):
     return max(pictures, key=lambda png: struct.unpack(">II", png[16:24]))
 
 
-class PageSession:
+class PageSession(harness.MakerFixture):
     """One maker start shared by a test class, with helpers for the page."""
-
-    @classmethod
-    def start_maker(cls, extra_env):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
-        cls.driver = harness.WebDriver(cls.xvfb, harness.MAKER, extra_env)
-        cls.addClassCleanup(cls.driver.quit)
-        cls.driver.wait_ready()
 
     def setUp(self):
         self.driver.switch_to_page(harness.is_main_page, "the main window")
@@ -148,7 +140,7 @@ FORM_CASES = [
 
 class MakerForm(PageSession, unittest.TestCase):
     @classmethod
-    def setUpClass(cls):
+    def maker_env(cls):
         # Preview's web view reaches every http address through this site, so
         # made-up hosts are answered here and nothing leaves the machine.
         cls.proxy_site = harness.LocalSite()
@@ -156,10 +148,10 @@ class MakerForm(PageSession, unittest.TestCase):
         cls.closed = harness.RecordingProxy(hang_up=True)
         cls.addClassCleanup(cls.closed.close)
         # VELLMARK_DEBUG: each window's loads are traced, for a failure to show.
-        cls.start_maker({"VELLMARK_DEBUG": "1", "http_proxy": cls.proxy_site.url, "HTTP_PROXY": cls.proxy_site.url,
-                         "https_proxy": cls.closed.url, "HTTPS_PROXY": cls.closed.url, "ALL_PROXY": cls.closed.url,
-                         # The driver reaches the program on 127.0.0.1: not through a proxy.
-                         "no_proxy": "127.0.0.1,localhost", "NO_PROXY": "127.0.0.1,localhost"})
+        return {"VELLMARK_DEBUG": "1", "http_proxy": cls.proxy_site.url, "HTTP_PROXY": cls.proxy_site.url,
+                "https_proxy": cls.closed.url, "HTTPS_PROXY": cls.closed.url, "ALL_PROXY": cls.closed.url,
+                # The driver reaches the program on 127.0.0.1: not through a proxy.
+                "no_proxy": "127.0.0.1,localhost", "NO_PROXY": "127.0.0.1,localhost"}
 
     def test_form_check_shows_the_first_broken_rule_or_sends_the_call(self):
         for case, name, address, outcome in FORM_CASES:
@@ -350,7 +342,7 @@ ABOUT_PARAGRAPHS = [
 
 class AboutBox(PageSession, unittest.TestCase):
     @classmethod
-    def setUpClass(cls):
+    def maker_env(cls):
         # The default browser is a stand-in that only notes what it was given.
         cls.bin = tempfile.mkdtemp(prefix="vellmark-opener-")
         cls.addClassCleanup(shutil.rmtree, cls.bin, True)
@@ -361,10 +353,10 @@ class AboutBox(PageSession, unittest.TestCase):
         os.chmod(opener, 0o755)
         cls.proxy = harness.RecordingProxy(hang_up=True)
         cls.addClassCleanup(cls.proxy.close)
-        cls.start_maker({"PATH": cls.bin + os.pathsep + os.environ["PATH"],
-                         "https_proxy": cls.proxy.url, "HTTPS_PROXY": cls.proxy.url, "ALL_PROXY": cls.proxy.url,
-                         "http_proxy": cls.proxy.url, "HTTP_PROXY": cls.proxy.url,
-                         "no_proxy": "127.0.0.1,localhost", "NO_PROXY": "127.0.0.1,localhost"})
+        return {"PATH": cls.bin + os.pathsep + os.environ["PATH"],
+                "https_proxy": cls.proxy.url, "HTTPS_PROXY": cls.proxy.url, "ALL_PROXY": cls.proxy.url,
+                "http_proxy": cls.proxy.url, "HTTP_PROXY": cls.proxy.url,
+                "no_proxy": "127.0.0.1,localhost", "NO_PROXY": "127.0.0.1,localhost"}
 
     def setUp(self):
         super().setUp()

@@ -8,21 +8,10 @@ import unittest
 import harness
 
 
-class MakerWindows(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.site = harness.LocalSite()
-        # Traces say when a download was refused: the engine may give it up
-        # before its request ever reaches the site.
-        cls.driver = harness.WebDriver(cls.xvfb, harness.MAKER, {"VELLMARK_DEBUG": "1"})
-        cls.driver.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.site.close()
-        cls.xvfb.__exit__(None, None, None)
+class MakerWindows(harness.MakerFixture, harness.SiteFixture, unittest.TestCase):
+    # Traces say when a download was refused: the engine may give it up
+    # before its request ever reaches the site.
+    MAKER_ENV = {"VELLMARK_DEBUG": "1"}
 
     def setUp(self):
         self.driver.switch_to_page(harness.is_main_page, "the main window")

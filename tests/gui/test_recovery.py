@@ -31,15 +31,10 @@ def lines(program):
     return program.output().splitlines()
 
 
-class RuntimeRecovery(unittest.TestCase):
+class RuntimeRecovery(harness.SiteFixture, unittest.TestCase):
     """The site app's window, each case on a fresh start of the runtime."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
-        cls.site = harness.LocalSite(pages={"/p": SITE_PAGE, "/p/later": SITE_PAGE})
-        cls.addClassCleanup(cls.site.close)
+    PAGES = {"/p": SITE_PAGE, "/p/later": SITE_PAGE}
 
     def setUp(self):
         self.site.requests.clear()
@@ -170,16 +165,9 @@ class RuntimeRecoveryBeforeTheSite(unittest.TestCase):
             self.assertEqual(driver.execute("return document.getElementById('hello').textContent"), "Hello")
 
 
-class MakerRecovery(unittest.TestCase):
+class MakerRecovery(harness.SiteFixture, unittest.TestCase):
     """The maker's own page, served by the program with its page-side
     interface, and the Preview window beside it."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.addClassCleanup(cls.xvfb.__exit__, None, None, None)
-        cls.site = harness.LocalSite()
-        cls.addClassCleanup(cls.site.close)
 
     def setUp(self):
         self.site.requests.clear()

@@ -83,7 +83,7 @@ def managed_windows(display):
     return shown
 
 
-class BrokenConfigs(unittest.TestCase):
+class BrokenConfigs(harness.DisplayFixture, unittest.TestCase):
     """A configuration that cannot be read stops the runtime with status 101:
     a line on standard error, and the same text in a dialog titled with the
     bundle's name, since a launcher shows no terminal. No site window."""
@@ -106,14 +106,6 @@ class BrokenConfigs(unittest.TestCase):
          "Failed to parse config.json: invalid type: integer `9`, expected a string at line 1 column 9\n"),
         ("cut short", VALID[:20], "Failed to parse config.json: EOF while parsing a string at line 1 column 20\n"),
     ]
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.__exit__(None, None, None)
 
     def broken_bundle(self, folder, content):
         executable, config = make_bundle(folder)
@@ -176,30 +168,24 @@ def tricky_query(site_url):
     return given, loaded
 
 
-class SiteWindow(unittest.TestCase):
+class SiteWindow(harness.SiteAppsFixture, unittest.TestCase):
     """One bundle on a local site, driven through WebKitWebDriver with the
     bundle's own executable as the browser."""
 
+    PAGES = {"/p": SITE_PAGE}
+
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.site = harness.LocalSite(pages={"/p": SITE_PAGE})
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-bundle-")
+        super().setUpClass()
         executable, config = make_bundle(cls.folder)
         given, cls.loaded = tricky_query(cls.site.url)
         write_config(config, cls.site.url + "/p" + given, TITLE)
         cls.driver = harness.WebDriver(cls.xvfb, executable)
+        cls.addClassCleanup(cls.driver.quit)
         harness.wait_for(lambda: cls.driver.execute("return location.protocol") == "http:", what="the site")
         cls.driver.wait_ready()
         # Found by what it is, not by its title, which the tests look at.
         cls.window = harness.wait_for(lambda: managed_windows(cls.xvfb.display), what="the window")[0]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.site.close()
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        cls.xvfb.__exit__(None, None, None)
 
     def test_the_configured_address_loads_exactly_and_runs_nothing_else(self):
         self.assertEqual(self.site.requests, ["/p" + self.loaded])
@@ -263,42 +249,31 @@ WEBGL_PAGE = """<html><head><title>Canvas</title></head><body>
 </body></html>"""
 
 
-class WebGL(unittest.TestCase):
+class WebGL(harness.SiteAppsFixture, unittest.TestCase):
     """Sites keep WebGL, whichever way the windows are drawn."""
 
+    PAGES = {"/gl": WEBGL_PAGE}
+
     def test_webgl_contexts_exist_and_draw(self):
-        with harness.Xvfb() as xvfb, tempfile.TemporaryDirectory() as folder:
-            site = harness.LocalSite(pages={"/gl": WEBGL_PAGE})
-            self.addCleanup(site.close)
-            executable, config = make_bundle(folder)
-            write_config(config, site.url + "/gl", "Canvas")
-            # This machine has no GPU: the default is drawing without GL
-            # compositing; "on" forces compositing for comparison.
-            for gpu in ("auto", "on"):
-                with self.subTest(gpu=gpu):
-                    driver = harness.WebDriver(xvfb, executable, {"VELLMARK_GPU": gpu})
-                    try:
-                        harness.wait_for(lambda: driver.execute("return location.pathname") == "/gl", what="the page")
-                        driver.wait_ready()
-                        self.assertEqual(driver.execute("return window.webglResults"),
-                                         {"webgl": [255, 128, 0, 255], "webgl2": [255, 128, 0, 255]})
-                    finally:
-                        driver.quit()
+        executable, config = make_bundle(self.folder)
+        write_config(config, self.site.url + "/gl", "Canvas")
+        # This machine has no GPU: the default is drawing without GL
+        # compositing; "on" forces compositing for comparison.
+        for gpu in ("auto", "on"):
+            with self.subTest(gpu=gpu):
+                driver = harness.WebDriver(self.xvfb, executable, {"VELLMARK_GPU": gpu})
+                try:
+                    harness.wait_for(lambda: driver.execute("return location.pathname") == "/gl", what="the page")
+                    driver.wait_ready()
+                    self.assertEqual(driver.execute("return window.webglResults"),
+                                     {"webgl": [255, 128, 0, 255], "webgl2": [255, 128, 0, 255]})
+                finally:
+                    driver.quit()
 
 
-class StartAndEnd(unittest.TestCase):
+class StartAndEnd(harness.SiteFixture, unittest.TestCase):
     """Started directly, as a user would: where the configuration is looked
     for, what arguments do, and how the program ends."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-        cls.site = harness.LocalSite()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.close()
-        cls.xvfb.__exit__(None, None, None)
 
     def setUp(self):
         self.site.requests.clear()
