@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "maker/app_creation.hpp"
-#include "maker/form_address.hpp"
-#include "maker/form_rules.hpp"
+#include "app_request/form_address.hpp"
+#include "app_request/form_rules.hpp"
 #include "maker/site_icon/picture_file.hpp"
-#include "maker/web_address.hpp"
+#include "app_request/web_address.hpp"
 
 namespace vellmark::cli {
 
@@ -27,14 +27,14 @@ std::string icon_argument(const std::optional<std::string>& icon) {
 Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& environment,
                    const std::optional<desktop::XdgDirs>& dirs, const site_icon::Fetch& fetch) {
   // The form checks what was typed, then sends the normalised address.
-  if (auto broken = maker::broken_form_rule(request.name, request.url)) {
+  if (auto broken = app_request::broken_form_rule(request.name, request.url)) {
     return {exit_refused, "", std::string(*broken) + "\n"};
   }
-  const std::string url = maker::normalise_form_address(request.url);
+  const std::string url = app_request::normalise_form_address(request.url);
   // The form's pattern lets through addresses no parser takes (a port past
   // 65535, say); the builder would refuse them, and that is the input's
   // fault, not the build's.
-  if (auto parsed = maker::normalise_web_address(url); !parsed) {
+  if (auto parsed = app_request::normalise_web_address(url); !parsed) {
     return {exit_refused, "", "Not a usable web address: " + parsed.error() + "\n"};
   }
 
@@ -57,7 +57,7 @@ Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& en
   }
 
   auto created = maker::create_and_register(environment, {request.name, url, icon}, dirs);
-  if (!created) return {exit_build_failed, "", notice + std::string(maker::create_failed_message) + "\n"};
+  if (!created) return {exit_build_failed, "", notice + std::string(app_request::create_failed_message) + "\n"};
   Outcome outcome{exit_created, created->bundle.string() + "\n", notice};
   if (created->registration_failure) outcome.err += *created->registration_failure + "\n";
   return outcome;

@@ -18,6 +18,7 @@ builder::BuildEnvironment real_build_environment(const std::optional<std::filesy
   environment.sips = builder::resolve_tool(resource_folder, build::sips_path);
   environment.iconutil = builder::resolve_tool(resource_folder, build::iconutil_path);
   environment.address_placeholder = build::website_url;
+  environment.records = {&app_folder_path(), &icons_folder_path()};
   return environment;
 }
 

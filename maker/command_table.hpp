@@ -15,7 +15,7 @@ namespace vellmark::maker {
 
 using Args = std::vector<std::string>;
 // The answer the page's call resolves with, or the reason it is rejected.
-using Answer = shell::Result<nlohmann::json>;
+using Answer = Result<nlohmann::json>;
 
 // Where a background body runs.
 enum class Lane {

@@ -6,6 +6,7 @@
 #include "maker/updates/link_commands.hpp"
 #include "maker/updates/update_check.hpp"
 #include "preview.hpp"
+#include "settings.hpp"
 #include "shell/process_paths.hpp"
 
 namespace vellmark::maker {
@@ -28,17 +29,17 @@ CommandTable maker_commands(const shell::LinkOpener& opener) {
                                     auto answer = open_preview_window(caller.app(), args[0], args[1]);
                                     if (!answer) {
                                       std::cerr << "Failed to open preview window: " << answer.error() << std::endl;
-                                      return shell::Error{answer.error()};
+                                      return Error{answer.error()};
                                     }
                                     return nlohmann::json(*answer);
                                   }};
   table["check_for_updates"] = {{}, nullptr, [](const Args&) -> Answer {
-                                  auto newer = updates::check_for_updates(updates::default_update_check());
-                                  if (!newer) return shell::Error{"Could not check for updates: " + newer.error()};
+                                  auto newer = updates::check_for_updates(updates::default_update_check(), update_url());
+                                  if (!newer) return Error{"Could not check for updates: " + newer.error()};
                                   return nlohmann::json(*newer);
                                 }};
   table["download_update"] = {{}, nullptr, [&opener](const Args&) -> Answer {
-                                updates::download_update(opener);
+                                updates::download_update(opener, update_url());
                                 return nlohmann::json(nullptr);
                               }};
   table["open_web_link"] = {{"url"}, nullptr, [&opener](const Args& args) -> Answer {

@@ -4,22 +4,22 @@
 #include <iostream>
 
 #include "common/product_names.hpp"
-#include "form_rules.hpp"
-#include "web_address.hpp"
+#include "app_request/form_rules.hpp"
+#include "app_request/web_address.hpp"
 
 namespace vellmark::maker {
 
-shell::Result<std::string> open_preview_window(shell::App& app, const std::string& name, const std::string& url) {
+Result<std::string> open_preview_window(shell::App& app, const std::string& name, const std::string& url) {
   // What the page sends is checked again: it becomes a window's title and address.
-  if (auto broken = broken_form_rule(name, url)) return shell::Error{std::string(*broken)};
-  auto address = normalise_web_address(url);
-  if (!address) return shell::Error{address.error()};
+  if (auto broken = app_request::broken_form_rule(name, url)) return Error{std::string(*broken)};
+  auto address = app_request::normalise_web_address(url);
+  if (!address) return Error{address.error()};
   const std::string answer = "Preview window: " + url + "," + name;
 
   // One preview at a time: a second Preview shows the new site in it.
   if (shell::Window* open = app.window(names::preview_window)) {
-    if (shell::Status titled = open->set_title(name); !titled) return shell::Error{titled.error()};
-    if (shell::Status loading = open->load(*address); !loading) return shell::Error{loading.error()};
+    if (Status titled = open->set_title(name); !titled) return Error{titled.error()};
+    if (Status loading = open->load(*address); !loading) return Error{loading.error()};
     open->present();
     return answer;
   }
@@ -36,7 +36,7 @@ shell::Result<std::string> open_preview_window(shell::App& app, const std::strin
   def.conduct.new_windows = true;
   def.conduct.browser_keys = true;
   auto created = app.create_window(def);
-  if (!created) return shell::Error{created.error()};
+  if (!created) return Error{created.error()};
   return answer;
 }
 

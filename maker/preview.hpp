@@ -9,7 +9,7 @@ namespace vellmark::maker {
 
 // Answers "Preview window: <url>,<name>", or an error when the name or the
 // address breaks a form rule or the address does not parse (no window then).
-shell::Result<std::string> open_preview_window(shell::App& app, const std::string& name, const std::string& url);
+Result<std::string> open_preview_window(shell::App& app, const std::string& name, const std::string& url);
 
 void on_window_event(shell::Window& window, const shell::WindowEvent& event);
 

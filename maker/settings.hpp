@@ -2,15 +2,11 @@
 // The maker's three process-wide settings: each a UTF-8 text behind its own
 // lock, created empty on first use and lost at exit. The only nesting allowed
 // is app_folder_path() before icons_folder_path().
-#include <mutex>
-#include <string>
+#include "common/guarded_text.hpp"
 
 namespace vellmark::maker {
 
-struct GuardedText {
-  std::mutex mutex;
-  std::string text;
-};
+using vellmark::GuardedText;
 
 GuardedText& app_folder_path();    // APP_FOLDER_PATH
 GuardedText& icons_folder_path();  // ICONS_FOLDER_PATH

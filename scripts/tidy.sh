@@ -10,7 +10,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "no $build/compile_commands.json: run make build first" >&2
   exit 2
 fi
-folders='(cli|common|desktop|maker|runtime|shell|tests|tools)'
+folders='(app_request|cli|common|desktop|maker|runtime|shell|tests|tools)'
 # GCC's options that clang does not know are left out of clang's view. The
 # static analyzer runs in its shallow mode (less inlining across calls): the
 # full mode costs three times as long for the whole tree, more than CI has.

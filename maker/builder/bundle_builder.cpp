@@ -9,9 +9,8 @@
 #include "bundle_layout.hpp"
 #include "common/file_io.hpp"
 #include "icon_stage.hpp"
-#include "maker/form_rules.hpp"
-#include "maker/settings.hpp"
-#include "maker/web_address.hpp"
+#include "app_request/form_rules.hpp"
+#include "app_request/web_address.hpp"
 #include "template_stage.hpp"
 #include "text_substitution.hpp"
 
@@ -27,16 +26,19 @@ bool make_folder(const fs::path& folder) { return ::mkdir(folder.c_str(), 0777) 
 
 }  // namespace
 
-std::optional<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, const std::string& name) {
+std::optional<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, const std::string& name,
+                                               const PathRecords& records) {
   if (!home) return std::nullopt;
   const fs::path downloads = *home / downloads_folder;
   const fs::path bundle = downloads / (name + std::string(bundle_suffix));
   // The settings hold UTF-8 text; a path that is not cannot be kept there.
   if (!is_valid_utf8(bundle.native())) return std::nullopt;
 
-  auto& app_folder = maker::app_folder_path();
-  std::lock_guard lock(app_folder.mutex);
-  app_folder.text = bundle.native();
+  std::unique_lock<std::mutex> app_folder_lock;
+  if (records.app_folder) {
+    app_folder_lock = std::unique_lock(records.app_folder->mutex);
+    records.app_folder->text = bundle.native();
+  }
 
   // symlink_status: a link occupies the name even when it leads nowhere.
   std::error_code error;
@@ -53,9 +55,10 @@ std::optional<BundlePaths> run_directory_stage(const std::optional<fs::path>& ho
   const fs::path scratch = resources / iconset_folder;
   if (!make_folder(scratch)) return std::nullopt;
 
-  auto& icons_folder = maker::icons_folder_path();
-  std::lock_guard icons_lock(icons_folder.mutex);
-  icons_folder.text = scratch.native();
+  if (records.icons_folder) {
+    std::lock_guard icons_lock(records.icons_folder->mutex);
+    records.icons_folder->text = scratch.native();
+  }
   return BundlePaths{bundle, scratch};
 }
 
@@ -74,10 +77,10 @@ bool run_runtime_stage(const BundlePaths& paths, const std::optional<fs::path>& 
 std::optional<fs::path> build_bundle(const BuildEnvironment& environment, const BuildRequest& request) {
   // The page checks both too; nothing it sends is trusted with a path, a
   // property list or a configuration without being checked again here.
-  if (maker::broken_form_rule(request.name, request.url) || !maker::normalise_web_address(request.url)) {
+  if (app_request::broken_form_rule(request.name, request.url) || !app_request::normalise_web_address(request.url)) {
     return std::nullopt;
   }
-  const auto paths = run_directory_stage(environment.home, request.name);
+  const auto paths = run_directory_stage(environment.home, request.name, environment.records);
   const bool built =
       paths &&
       run_icon_stage(*paths, request.icon, environment.resource_folder, environment.sips, environment.iconutil) &&

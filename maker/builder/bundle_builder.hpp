@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bundle_paths.hpp"
+#include "common/guarded_text.hpp"
 
 namespace vellmark::builder {
 
@@ -16,19 +17,27 @@ struct BuildRequest {
   std::string icon;  // a PNG path, or exactly "default"
 };
 
+// Where a build notes the paths it writes, for whoever shows or cleans up
+// after it; either may be left out.
+struct PathRecords {
+  GuardedText* app_folder = nullptr;
+  GuardedText* icons_folder = nullptr;
+};
+
 struct BuildEnvironment {
   std::optional<std::filesystem::path> home;             // nothing when unknown
   std::optional<std::filesystem::path> resource_folder;  // the maker's resources
   std::filesystem::path sips;
   std::filesystem::path iconutil;
   std::string address_placeholder;  // the maker's web address
+  PathRecords records;
 };
 
 // Refuses an existing bundle path, creates the folder skeleton and answers
-// where this build writes; the paths are also recorded in APP_FOLDER_PATH
-// and ICONS_FOLDER_PATH. Later stages take the answer, never the settings.
+// where this build writes; the paths are also noted in `records`, each held
+// locked while the stage runs. Later stages take the answer, never the records.
 std::optional<BundlePaths> run_directory_stage(const std::optional<std::filesystem::path>& home,
-                                               const std::string& name);
+                                               const std::string& name, const PathRecords& records = {});
 
 // Copies the runtime executable into the bundle, keeping its permission bits.
 bool run_runtime_stage(const BundlePaths& paths, const std::optional<std::filesystem::path>& resource_folder);

@@ -6,7 +6,6 @@
 
 #include "bundle_layout.hpp"
 #include "child_process.hpp"
-#include "maker/settings.hpp"
 
 namespace vellmark::builder {
 

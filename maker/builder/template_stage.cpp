@@ -7,7 +7,6 @@
 #include "common/file_io.hpp"
 #include "common/json_string.hpp"
 #include "common/markup_escape.hpp"
-#include "maker/settings.hpp"
 #include "text_substitution.hpp"
 
 namespace vellmark::builder {

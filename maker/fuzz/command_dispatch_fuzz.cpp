@@ -17,8 +17,8 @@
 #include "common/link_rule.hpp"
 #include "maker/command_table.hpp"
 #include "maker/commands.hpp"
-#include "maker/form_rules.hpp"
-#include "maker/web_address.hpp"
+#include "app_request/form_rules.hpp"
+#include "app_request/web_address.hpp"
 #include "page_protocol.hpp"
 
 namespace {
@@ -30,11 +30,11 @@ struct NoWindow : shell::Window {
   std::string name = "main";
   const std::string& label() const override { return name; }
   shell::App& app() override { std::abort(); }
-  shell::Status eval(const std::string&) override { return {}; }
-  shell::Status set_title(const std::string&) override { return {}; }
-  shell::Status load(const std::string&) override { return {}; }
+  vellmark::Status eval(const std::string&) override { return {}; }
+  vellmark::Status set_title(const std::string&) override { return {}; }
+  vellmark::Status load(const std::string&) override { return {}; }
   void present() override {}
-  shell::Status close() override { return {}; }
+  vellmark::Status close() override { return {}; }
 };
 
 std::vector<std::string> last_call;
@@ -45,7 +45,7 @@ const CommandTable& table() {
   static const CommandTable recording = [] {
     CommandTable t = vellmark::maker::maker_commands(*opener);
     for (auto& [name, command] : t) {
-      auto record = [](const std::vector<std::string>& args) -> shell::Result<json> {
+      auto record = [](const std::vector<std::string>& args) -> vellmark::Result<json> {
         called = true;
         last_call = args;
         return json(true);
@@ -63,11 +63,11 @@ const CommandTable& table() {
 }
 
 void check_form_texts(const std::string& name, const std::string& url) {
-  vellmark::maker::broken_form_rule(name, url);
-  const auto normal = vellmark::maker::normalise_web_address(url);
+  vellmark::app_request::broken_form_rule(name, url);
+  const auto normal = vellmark::app_request::normalise_web_address(url);
   if (!normal) return;
   if (normal->find('\0') != std::string::npos || url.find('\0') != std::string::npos) std::abort();
-  const auto again = vellmark::maker::normalise_web_address(*normal);
+  const auto again = vellmark::app_request::normalise_web_address(*normal);
   if (!again || *again != *normal) std::abort();
 }
 

@@ -14,11 +14,11 @@ struct NoWindow : shell::Window {
   std::string name = "main";
   const std::string& label() const override { return name; }
   shell::App& app() override { throw std::logic_error("no app in this test"); }
-  shell::Status eval(const std::string&) override { return {}; }
-  shell::Status set_title(const std::string&) override { return {}; }
-  shell::Status load(const std::string&) override { return {}; }
+  vellmark::Status eval(const std::string&) override { return {}; }
+  vellmark::Status set_title(const std::string&) override { return {}; }
+  vellmark::Status load(const std::string&) override { return {}; }
   void present() override {}
-  shell::Status close() override { return {}; }
+  vellmark::Status close() override { return {}; }
 };
 
 class CommandBridge : public ::testing::Test {
@@ -44,7 +44,7 @@ class CommandBridge : public ::testing::Test {
        {{"name", "url"},
         [this](shell::Window&, const Args& a) -> Answer {
           calls.push_back("open_preview_window(" + a[0] + "|" + a[1] + ")");
-          return shell::Error{"Name cannot be empty"};
+          return vellmark::Error{"Name cannot be empty"};
         }}},
       {"open_web_link",
        {{"url"},

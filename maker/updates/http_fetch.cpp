@@ -117,7 +117,7 @@ const char* redirect_protocols(const FetchRequest& request) {
 
 }  // namespace
 
-shell::Result<FetchedBody> fetch(const FetchRequest& request) {
+Result<FetchedBody> fetch(const FetchRequest& request) {
   global_init();
   Transfer transfer;
   transfer.response_deadline = Clock::now() + request.response_limit;
@@ -129,7 +129,7 @@ shell::Result<FetchedBody> fetch(const FetchRequest& request) {
   std::unique_ptr<curl_slist, ListFree> headers(curl_slist_append(nullptr, "Accept: */*"));
   std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
-  if (!headers || !easy || !multi) return shell::Error{"cannot create the HTTP client"};
+  if (!headers || !easy || !multi) return Error{"cannot create the HTTP client"};
 
   CURL* e = easy.get();
   bool set = curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
@@ -153,26 +153,26 @@ shell::Result<FetchedBody> fetch(const FetchRequest& request) {
   set = set &&
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.body_limit_bytes)) == CURLE_OK;
   set = set && curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, open_socket) == CURLE_OK;
-  if (!set) return shell::Error{"cannot create the HTTP client"};
+  if (!set) return Error{"cannot create the HTTP client"};
 
   Attachment attachment(multi.get(), e);
-  if (!attachment.attached()) return shell::Error{"cannot create the HTTP client"};
+  if (!attachment.attached()) return Error{"cannot create the HTTP client"};
 
   // Our own loop rather than curl_easy_perform, so that each wait ends
   // exactly at the limit that applies at that moment.
   for (;;) {
     int running = 0;
     if (const CURLMcode code = curl_multi_perform(multi.get(), &running); code != CURLM_OK) {
-      return shell::Error{curl_multi_strerror(code)};
+      return Error{curl_multi_strerror(code)};
     }
     if (running == 0) break;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer.deadline() - Clock::now());
     if (left.count() <= 0) {
-      return shell::Error{transfer.body_deadline ? "the body was not read in time" : "no response in time"};
+      return Error{transfer.body_deadline ? "the body was not read in time" : "no response in time"};
     }
     const int wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
     if (const CURLMcode code = curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr); code != CURLM_OK) {
-      return shell::Error{curl_multi_strerror(code)};
+      return Error{curl_multi_strerror(code)};
     }
   }
 
@@ -181,27 +181,27 @@ shell::Result<FetchedBody> fetch(const FetchRequest& request) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
       const bool too_long = transfer.body_too_long || message->data.result == CURLE_FILESIZE_EXCEEDED;
       if (too_long)
-        return shell::Error{"the answer is longer than " + std::to_string(request.body_limit_bytes) + " bytes"};
-      if (message->data.result != CURLE_OK) return shell::Error{curl_easy_strerror(message->data.result)};
+        return Error{"the answer is longer than " + std::to_string(request.body_limit_bytes) + " bytes"};
+      if (message->data.result != CURLE_OK) return Error{curl_easy_strerror(message->data.result)};
       FetchedBody fetched;
       char* final_url = nullptr;
       if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &final_url) != CURLE_OK || !final_url) {
-        return shell::Error{"the final address is unknown"};
+        return Error{"the final address is unknown"};
       }
       fetched.url = final_url;
       if (curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &fetched.status) != CURLE_OK) {
-        return shell::Error{"the final status is unknown"};
+        return Error{"the final status is unknown"};
       }
       fetched.body = std::move(transfer.body);
       return fetched;
     }
   }
-  return shell::Error{"the transfer ended without a result"};
+  return Error{"the transfer ended without a result"};
 }
 
-shell::Result<std::string> fetch_body(const FetchRequest& request) {
+Result<std::string> fetch_body(const FetchRequest& request) {
   auto fetched = fetch(request);
-  if (!fetched) return shell::Error{fetched.error()};
+  if (!fetched) return Error{fetched.error()};
   return std::move(fetched->body);
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "shell/result.hpp"
+#include "common/result.hpp"
 
 namespace vellmark::updates {
 
@@ -34,9 +34,9 @@ struct FetchedBody {
 // body is longer than the limit). Sends only "Accept: */*" besides what HTTP
 // itself needs; speaks only http and https; follows redirects as the request's
 // rule allows; verifies certificates. A new client for each call.
-shell::Result<FetchedBody> fetch(const FetchRequest& request);
+Result<FetchedBody> fetch(const FetchRequest& request);
 
 // The body of the final response, whatever its status code.
-shell::Result<std::string> fetch_body(const FetchRequest& request);
+Result<std::string> fetch_body(const FetchRequest& request);
 
 }  // namespace vellmark::updates

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "maker/settings.hpp"
+#include "common/guarded_text.hpp"
 #include "shell/open_address.hpp"
 
 namespace vellmark::updates {
@@ -13,7 +13,6 @@ void open_web_link(const shell::LinkOpener& opener, const std::string& url, std:
 
 // Opens the address of the last usable update manifest; the lock is let go
 // before the opener runs.
-void download_update(const shell::LinkOpener& opener, std::ostream& err = std::cerr,
-                     maker::GuardedText& update_url = maker::update_url());
+void download_update(const shell::LinkOpener& opener, GuardedText& update_url, std::ostream& err = std::cerr);
 
 }  // namespace vellmark::updates

@@ -21,13 +21,13 @@ bool announces_newer(std::string_view manifest_version, std::string_view program
   return manifest && program && compare_versions(*manifest, *program) > 0;
 }
 
-shell::Result<bool> check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url) {
+Result<bool> check_for_updates(const UpdateCheck& check, GuardedText& update_url) {
   FetchRequest request{check.manifest_url, check.ca_file, check.response_limit, check.body_limit};
   request.body_limit_bytes = manifest_limit_bytes;
   const auto body = fetch_body(request);
-  if (!body) return shell::Error{body.error()};
+  if (!body) return Error{body.error()};
   auto manifest = read_manifest(*body);
-  if (!manifest) return shell::Error{"the answer is not an update manifest"};
+  if (!manifest) return Error{"the answer is not an update manifest"};
 
   // Held from the store to the end of the comparison.
   std::lock_guard lock(update_url.mutex);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "maker/settings.hpp"
-#include "shell/result.hpp"
+#include "common/guarded_text.hpp"
+#include "common/result.hpp"
 
 namespace vellmark::updates {
 
@@ -36,6 +36,6 @@ bool announces_newer(std::string_view manifest_version, std::string_view program
 // manifest_limit_bytes, a body that is no manifest). A
 // usable manifest replaces `update_url`'s text, also when its version is
 // invalid or not newer.
-shell::Result<bool> check_for_updates(const UpdateCheck& check, maker::GuardedText& update_url = maker::update_url());
+Result<bool> check_for_updates(const UpdateCheck& check, GuardedText& update_url);
 
 }  // namespace vellmark::updates

@@ -19,8 +19,7 @@
 #include "common/file_io.hpp"
 #include "common/markup_escape.hpp"
 #include "desktop/app_identity.hpp"
-#include "maker/form_rules.hpp"
-#include "maker/settings.hpp"
+#include "app_request/form_rules.hpp"
 #include "template_stage.hpp"
 #include "text_substitution.hpp"
 
@@ -72,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name(input.substr(0, cut));
   const std::string url(cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1));
 
-  if (!maker::broken_form_rule(name, url)) {
+  if (!app_request::broken_form_rule(name, url)) {
     const builder::BundlePaths paths{bench.bundle(), {}};
     if (!builder::run_plist_stage(paths, name, bench.resources())) std::abort();
     if (!builder::run_config_stage(paths, name, url, address_placeholder, bench.resources())) std::abort();

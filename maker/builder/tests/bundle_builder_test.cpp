@@ -15,7 +15,6 @@
 #include <vellmark/build_config.hpp>
 
 #include "config_reading.hpp"
-#include "maker/settings.hpp"
 #include "test_support.hpp"
 
 namespace vellmark::builder {
@@ -41,7 +40,7 @@ struct Workbench {
     write_fake_sips(root.path() / "tools" / "sips", root.path() / "sips.log");
     write_fake_iconutil(root.path() / "tools" / "iconutil", root.path() / "iconutil.log");
     environment = {home(), resources(), root.path() / "tools" / "sips", root.path() / "tools" / "iconutil",
-                   build::website_url};
+                   build::website_url, {&app_folder, &icons_folder}};
   }
   fs::path home() const { return root.path() / "home"; }
   fs::path resources() const { return root.path() / "maker resources"; }
@@ -51,6 +50,7 @@ struct Workbench {
   bool create() { return create_app(environment, request); }
 
   TempFolder root;
+  GuardedText app_folder, icons_folder;
   BuildEnvironment environment;
   BuildRequest request{"My Site", "https://example.com/page?a=1", "default"};
 };
@@ -140,9 +140,9 @@ TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
   EXPECT_EQ(read_file(runtime), runtime_bytes);
   EXPECT_EQ(file_mode(runtime), 0755u);
 
-  // The settings keep the last build's paths.
-  EXPECT_EQ(maker::app_folder_path().text, bench.bundle().string());
-  EXPECT_EQ(maker::icons_folder_path().text, (bench.bundle() / "Contents" / "Resources" / "icon.iconset").string());
+  // The records keep the last build's paths.
+  EXPECT_EQ(bench.app_folder.text, bench.bundle().string());
+  EXPECT_EQ(bench.icons_folder.text, (bench.bundle() / "Contents" / "Resources" / "icon.iconset").string());
 }
 
 TEST(CreateApp, MakesAMissingDownloadsFolderAndFoldersUnderTheUmask) {

@@ -4,7 +4,6 @@
 
 #include <mutex>
 
-#include "maker/settings.hpp"
 #include "test_support.hpp"
 
 namespace vellmark::builder {

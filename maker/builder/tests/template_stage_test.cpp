@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "config_reading.hpp"
-#include "maker/settings.hpp"
 #include "test_support.hpp"
 
 namespace vellmark::builder {

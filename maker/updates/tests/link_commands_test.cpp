@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vellmark::link_rule;
-using vellmark::maker::GuardedText;
+using vellmark::GuardedText;
 using vellmark::updates::download_update;
 using vellmark::updates::open_web_link;
 using vellmark::updates::testing::TempFolder;
@@ -122,7 +122,7 @@ TEST_F(LinkCommands, OpenWebLinkOpensAnAllowedAddressSilently) {
 TEST_F(LinkCommands, DownloadUpdateOpensTheStoredAddress) {
   GuardedText update_url;
   update_url.text = "https://vellmark.app/download/0.0.3";
-  download_update(compile(recording_opener().string()), err_, update_url);
+  download_update(compile(recording_opener().string()), update_url, err_);
   EXPECT_EQ(recorded(), (std::vector<std::string>{"https://vellmark.app/download/0.0.3"}));
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(update_url.text, "https://vellmark.app/download/0.0.3");
@@ -155,7 +155,7 @@ TEST_F(LinkCommands, FailuresBecomeOneLineWithTheCommandsPrefix) {
     if (c.download) {
       GuardedText update_url;
       update_url.text = c.url;
-      download_update(link_opener, err, update_url);
+      download_update(link_opener, update_url, err);
     } else {
       open_web_link(link_opener, c.url, err);
     }
@@ -187,7 +187,7 @@ TEST_F(LinkCommands, DownloadUpdateReleasesTheLockBeforeOpening) {
     if (lock) lock.unlock();
     std::ofstream{go};
   });
-  download_update(link_opener, err_, update_url);
+  download_update(link_opener, update_url, err_);
   returned = true;
   observer.join();
   EXPECT_TRUE(lock_was_free);

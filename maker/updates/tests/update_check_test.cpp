@@ -14,7 +14,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using vellmark::maker::GuardedText;
+using vellmark::GuardedText;
 using vellmark::updates::check_for_updates;
 using vellmark::updates::UpdateCheck;
 using vellmark::updates::testing::LocalServersTest;
@@ -35,7 +35,7 @@ class UpdateCheckTest : public LocalServersTest {
 };
 
 // The check's answer as the page sees it: true, false, or rejected (nothing).
-std::optional<bool> outcome(const shell::Result<bool>& answer) {
+std::optional<bool> outcome(const vellmark::Result<bool>& answer) {
   if (!answer) return std::nullopt;
   return *answer;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vellmark::maker {
+namespace vellmark::app_request {
 
 inline constexpr std::string_view empty_name_message = "Name cannot be empty";
 inline constexpr std::string_view name_rule_message = "Only characters and spaces are allowed for the name";
@@ -19,4 +19,4 @@ inline constexpr std::string_view create_failed_message = "Something went wrong 
 // /^(https?):\/\/[^\s\/$.?#].\S*$/i with JavaScript's meaning of \s and ".".
 std::optional<std::string_view> broken_form_rule(std::string_view name, std::string_view address);
 
-}  // namespace vellmark::maker
+}  // namespace vellmark::app_request

@@ -1,21 +1,21 @@
-#include "web_address.hpp"
+#include "app_request/web_address.hpp"
 
 #include <curl/curl.h>
 
 #include <cctype>
 #include <memory>
 
-namespace vellmark::maker {
+namespace vellmark::app_request {
 
-shell::Result<std::string> normalise_web_address(const std::string& address) {
+Result<std::string> normalise_web_address(const std::string& address) {
   // curl reads up to the first NUL: the rest would pass unchecked, and the
   // text that is stored and loaded would not be the one normalised here.
-  if (address.find('\0') != std::string::npos) return shell::Error{"the address holds a NUL byte"};
+  if (address.find('\0') != std::string::npos) return Error{"the address holds a NUL byte"};
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-  if (!url) return shell::Error{"out of memory"};
+  if (!url) return Error{"out of memory"};
   // No guessing of a missing scheme: the address must be absolute.
   CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE);
-  if (code != CURLUE_OK) return shell::Error{std::string(curl_url_strerror(code)) + ": " + address};
+  if (code != CURLUE_OK) return Error{std::string(curl_url_strerror(code)) + ": " + address};
   // Host names are case-insensitive; the normal form is lower case.
   char* host = nullptr;
   if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
@@ -26,11 +26,11 @@ shell::Result<std::string> normalise_web_address(const std::string& address) {
   }
   char* text = nullptr;
   if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || !text) {
-    return shell::Error{"cannot form the address " + address};
+    return Error{"cannot form the address " + address};
   }
   std::string normalised = text;
   curl_free(text);
   return normalised;
 }
 
-}  // namespace vellmark::maker
+}  // namespace vellmark::app_request

@@ -1,4 +1,4 @@
-#include "form_address.hpp"
+#include "app_request/form_address.hpp"
 
 #include <unicode/ustring.h>
 
@@ -6,7 +6,7 @@
 #include <climits>
 #include <optional>
 
-namespace vellmark::maker {
+namespace vellmark::app_request {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string normalise_form_address(std::string_view address) {
   return ascii_lower(scheme) + std::string(user_info) + lower_host + std::string(port) + std::string(rest);
 }
 
-}  // namespace vellmark::maker
+}  // namespace vellmark::app_request

@@ -1,4 +1,4 @@
-#include "maker/form_rules.hpp"
+#include "app_request/form_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 
 namespace {
 
-using vellmark::maker::address_rule_message;
-using vellmark::maker::broken_form_rule;
-using vellmark::maker::empty_address_message;
-using vellmark::maker::empty_name_message;
-using vellmark::maker::name_rule_message;
+using vellmark::app_request::address_rule_message;
+using vellmark::app_request::broken_form_rule;
+using vellmark::app_request::empty_address_message;
+using vellmark::app_request::empty_name_message;
+using vellmark::app_request::name_rule_message;
 
 TEST(FormRules, TheFirstBrokenRuleAsTheFormWordsIt) {
   struct Case {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vellmark::maker {
+namespace vellmark::app_request {
 
 // The page's normaliseAddress, to the letter: an address without
 // "<scheme>://" comes back unchanged, and the host is lower-cased with the
@@ -17,4 +17,4 @@ namespace vellmark::maker {
 // before it gets here.
 std::string normalise_form_address(std::string_view address);
 
-}  // namespace vellmark::maker
+}  // namespace vellmark::app_request

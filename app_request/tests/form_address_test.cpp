@@ -1,4 +1,4 @@
-#include "maker/form_address.hpp"
+#include "app_request/form_address.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace {
 // Expected values are what the page's normaliseAddress answers for the same
 // text (scheme and host lower-cased by the engine's toLowerCase).
 TEST(FormAddress, OnlySchemeAndHostLowerCased) {
-  using vellmark::maker::normalise_form_address;
+  using vellmark::app_request::normalise_form_address;
   struct Case {
     const char* label;
     const char* typed;

@@ -1,8 +1,8 @@
-#include "form_rules.hpp"
+#include "app_request/form_rules.hpp"
 
 #include <cstdint>
 
-namespace vellmark::maker {
+namespace vellmark::app_request {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::optional<std::string_view> broken_form_rule(std::string_view name, std::str
   return std::nullopt;
 }
 
-}  // namespace vellmark::maker
+}  // namespace vellmark::app_request

@@ -1,11 +1,11 @@
-#include "maker/web_address.hpp"
+#include "app_request/web_address.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(NormaliseWebAddress, AbsoluteAddressesOnly) {
-  using vellmark::maker::normalise_web_address;
+  using vellmark::app_request::normalise_web_address;
   struct Case {
     std::string address;
     const char* normalised;  // nullptr: refused
