@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/program_exit.hpp"
 #include "app_commands.hpp"
 #include "cli/made_apps/made_app.hpp"
 #include "command_line.hpp"

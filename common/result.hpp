@@ -1,12 +1,25 @@
 #pragma once
 // Errors as values, for every part of both programs: a failure carries the
 // description that the caller prints after its own fixed message. Only the
-// programs' main functions turn one into an exit status.
+// programs' main functions turn one into an exit status. Reading the value
+// of a failure, or the error of a success, ends the program at once.
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 
 namespace vellmark {
+
+namespace detail {
+
+// A caller that skipped the check: a fault in the program, never a case to handle.
+[[noreturn]] inline void unchecked_access(const char* what) {
+  std::fprintf(stderr, "unchecked access: %s\n", what);
+  std::abort();
+}
+
+}  // namespace detail
 
 struct Error {
   std::string description;
@@ -20,7 +33,10 @@ class [[nodiscard]] Status {
   static Status ok() { return {}; }
 
   explicit operator bool() const { return !error_; }
-  const std::string& error() const { return error_->description; }
+  const std::string& error() const {
+    if (!error_) detail::unchecked_access("the error of a success");
+    return error_->description;
+  }
 
  private:
   std::optional<Error> error_;
@@ -34,18 +50,24 @@ class [[nodiscard]] Result {
   Result(Error error) : error_(std::move(error)) {}
 
   explicit operator bool() const { return value_.has_value(); }
-  T& operator*() { return *value_; }
-  const T& operator*() const { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
-  const std::string& error() const { return error_->description; }
+  T& operator*() { return checked(value_); }
+  const T& operator*() const { return checked(value_); }
+  T* operator->() { return &checked(value_); }
+  const T* operator->() const { return &checked(value_); }
+  const std::string& error() const {
+    if (!error_) detail::unchecked_access("the error of a value");
+    return error_->description;
+  }
 
  private:
+  template <class Held>
+  static auto& checked(Held& value) {
+    if (!value) detail::unchecked_access("the value of an error");
+    return *value;
+  }
+
   std::optional<T> value_;
   std::optional<Error> error_;
 };
-
-// The exit status of a program that could not start.
-inline constexpr int startup_failure_status = 101;
 
 }  // namespace vellmark

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "common/program_exit.hpp"
 #include "app_description.hpp"
 #include "background.hpp"
 #include "command_table.hpp"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/program_exit.hpp"
 #include "common/app_config.hpp"
 #include "common/link_rule.hpp"
 #include "common/product_names.hpp"

@@ -127,7 +127,7 @@ struct Bench {
   void ours(const fs::path& home) const {
     vellmark::builder::BuildEnvironment env = environment;
     env.home = home;
-    if (!vellmark::builder::create_app(env, {"Bench App", "https://127.0.0.1/", "default"}))
+    if (!vellmark::builder::build_bundle(env, {"Bench App", "https://127.0.0.1/", "default"}))
       fail("create_app answered false in " + home.string());
   }
 

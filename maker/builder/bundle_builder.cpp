@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <system_error>
@@ -22,17 +23,20 @@ namespace {
 
 // mkdir itself applies the umask to 0777. An already existing entry counts as
 // failure so that a build never writes into something it did not create.
-bool make_folder(const fs::path& folder) { return ::mkdir(folder.c_str(), 0777) == 0; }
+Status make_folder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0777) == 0) return Status::ok();
+  return Error{"cannot make " + folder.string() + ": " + std::strerror(errno)};
+}
 
 }  // namespace
 
-std::optional<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, const std::string& name,
-                                               const PathRecords& records) {
-  if (!home) return std::nullopt;
+Result<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, const std::string& name,
+                                        const PathRecords& records) {
+  if (!home) return Error{"the home folder is unknown"};
   const fs::path downloads = *home / downloads_folder;
   const fs::path bundle = downloads / (name + std::string(bundle_suffix));
   // The settings hold UTF-8 text; a path that is not cannot be kept there.
-  if (!is_valid_utf8(bundle.native())) return std::nullopt;
+  if (!is_valid_utf8(bundle.native())) return Error{"the bundle path is not UTF-8"};
 
   std::unique_lock<std::mutex> app_folder_lock;
   if (records.app_folder) {
@@ -42,18 +46,16 @@ std::optional<BundlePaths> run_directory_stage(const std::optional<fs::path>& ho
 
   // symlink_status: a link occupies the name even when it leads nowhere.
   std::error_code error;
-  if (fs::exists(fs::symlink_status(bundle, error))) return std::nullopt;
+  if (fs::exists(fs::symlink_status(bundle, error))) return Error{bundle.string() + " already exists"};
 
   fs::create_directories(downloads, error);
-  if (error || !make_folder(bundle)) return std::nullopt;
-
+  if (error) return Error{"cannot make " + downloads.string() + ": " + error.message()};
   const fs::path contents = bundle / contents_folder;
-  if (!make_folder(contents)) return std::nullopt;
-  if (!make_folder(contents / macos_folder)) return std::nullopt;
   const fs::path resources = contents / resources_folder;
-  if (!make_folder(resources)) return std::nullopt;
   const fs::path scratch = resources / iconset_folder;
-  if (!make_folder(scratch)) return std::nullopt;
+  for (const fs::path& folder : {bundle, contents, contents / macos_folder, resources, scratch}) {
+    if (Status made = make_folder(folder); !made) return Error{made.error()};
+  }
 
   if (records.icons_folder) {
     std::lock_guard icons_lock(records.icons_folder->mutex);
@@ -62,38 +64,36 @@ std::optional<BundlePaths> run_directory_stage(const std::optional<fs::path>& ho
   return BundlePaths{bundle, scratch};
 }
 
-bool run_runtime_stage(const BundlePaths& paths, const std::optional<fs::path>& resource_folder) {
+Status run_runtime_stage(const BundlePaths& paths, const std::optional<fs::path>& resource_folder) {
   const fs::path target = paths.bundle / contents_folder / macos_folder / runtime_file;
 
   auto runtime = resolve_resource(resource_folder, runtime_resource);
   if (!runtime) {
-    std::cerr << "failed to resolve VellmarkApp file\n";
-    return false;
+    constexpr const char* message = "failed to resolve VellmarkApp file";
+    std::cerr << message << '\n';
+    return Error{message};
   }
   // The bundle's executable is executable only because the resource is.
-  return static_cast<bool>(copy_file_keeping_mode(*runtime, target));
+  return copy_file_keeping_mode(*runtime, target);
 }
 
-std::optional<fs::path> build_bundle(const BuildEnvironment& environment, const BuildRequest& request) {
+Result<fs::path> build_bundle(const BuildEnvironment& environment, const BuildRequest& request) {
   // The page checks both too; nothing it sends is trusted with a path, a
   // property list or a configuration without being checked again here.
-  if (app_request::broken_form_rule(request.name, request.url) || !app_request::normalise_web_address(request.url)) {
-    return std::nullopt;
-  }
+  if (auto broken = app_request::broken_form_rule(request.name, request.url)) return Error{std::string(*broken)};
+  if (auto address = app_request::normalise_web_address(request.url); !address) return Error{address.error()};
   const auto paths = run_directory_stage(environment.home, request.name, environment.records);
-  const bool built =
-      paths &&
-      run_icon_stage(*paths, request.icon, environment.resource_folder, environment.sips, environment.iconutil) &&
-      run_plist_stage(*paths, request.name, environment.resource_folder) &&
-      run_config_stage(*paths, request.name, request.url, environment.address_placeholder,
-                       environment.resource_folder) &&
-      run_runtime_stage(*paths, environment.resource_folder);
-  if (!built) return std::nullopt;
+  if (!paths) return Error{paths.error()};
+  // In this order, each only after the one before succeeded.
+  Status built = run_icon_stage(*paths, request.icon, environment.resource_folder, environment.sips, environment.iconutil);
+  if (built) built = run_plist_stage(*paths, request.name, environment.resource_folder);
+  if (built) {
+    built = run_config_stage(*paths, request.name, request.url, environment.address_placeholder,
+                             environment.resource_folder);
+  }
+  if (built) built = run_runtime_stage(*paths, environment.resource_folder);
+  if (!built) return Error{built.error()};
   return paths->bundle;
-}
-
-bool create_app(const BuildEnvironment& environment, const BuildRequest& request) {
-  return build_bundle(environment, request).has_value();
 }
 
 }  // namespace vellmark::builder

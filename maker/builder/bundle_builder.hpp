@@ -8,6 +8,7 @@
 
 #include "bundle_paths.hpp"
 #include "common/guarded_text.hpp"
+#include "common/result.hpp"
 
 namespace vellmark::builder {
 
@@ -36,17 +37,15 @@ struct BuildEnvironment {
 // Refuses an existing bundle path, creates the folder skeleton and answers
 // where this build writes; the paths are also noted in `records`, each held
 // locked while the stage runs. Later stages take the answer, never the records.
-std::optional<BundlePaths> run_directory_stage(const std::optional<std::filesystem::path>& home,
-                                               const std::string& name, const PathRecords& records = {});
+Result<BundlePaths> run_directory_stage(const std::optional<std::filesystem::path>& home, const std::string& name,
+                                        const PathRecords& records = {});
 
 // Copies the runtime executable into the bundle, keeping its permission bits.
-bool run_runtime_stage(const BundlePaths& paths, const std::optional<std::filesystem::path>& resource_folder);
+Status run_runtime_stage(const BundlePaths& paths, const std::optional<std::filesystem::path>& resource_folder);
 
-// The whole build; the bundle's path when every stage succeeded.
-std::optional<std::filesystem::path> build_bundle(const BuildEnvironment& environment, const BuildRequest& request);
-
-// False, with nothing written, for a name or address the form would refuse
-// or an address that does not parse.
-bool create_app(const BuildEnvironment& environment, const BuildRequest& request);
+// The whole build; the bundle's path when every stage succeeded, else what
+// failed. Nothing is written for a name or address the form would refuse or
+// an address that does not parse.
+Result<std::filesystem::path> build_bundle(const BuildEnvironment& environment, const BuildRequest& request);
 
 }  // namespace vellmark::builder

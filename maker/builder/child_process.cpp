@@ -4,10 +4,12 @@
 
 namespace vellmark::builder {
 
-bool run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+Status run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   // A tool's path is resolved by the caller: never looked up in PATH.
   auto status = vellmark::run_and_wait({program.string(), arguments, ChildStreams::inherit, ProgramLookup::exact_path});
-  return status && exited_cleanly(*status);
+  if (!status) return Error{"cannot run " + program.string() + ": " + status.error()};
+  if (!exited_cleanly(*status)) return Error{program.filename().string() + " failed"};
+  return Status::ok();
 }
 
 }  // namespace vellmark::builder

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
+
 namespace vellmark::builder {
 
 // Starts `program` with `arguments` (argv[0] is the program path), inheriting
-// the standard streams and environment and no other descriptor, and waits for it to end. True only if
+// the standard streams and environment and no other descriptor, and waits for it to end. Succeeds only if
 // it started and exited with code 0; a signal counts as failure.
-bool run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+Status run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
 }  // namespace vellmark::builder

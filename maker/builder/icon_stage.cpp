@@ -11,16 +11,17 @@ namespace vellmark::builder {
 
 namespace fs = std::filesystem;
 
-bool run_icon_stage(const BundlePaths& paths, const std::string& icon, const std::optional<fs::path>& resource_folder,
-                    const fs::path& sips, const fs::path& iconutil) {
+Status run_icon_stage(const BundlePaths& paths, const std::string& icon, const std::optional<fs::path>& resource_folder,
+                      const fs::path& sips, const fs::path& iconutil) {
   const fs::path& scratch = paths.scratch;
 
   fs::path source = icon;
   if (icon == "default") {
     auto resolved = resolve_resource(resource_folder, default_icon_resource);
     if (!resolved) {
-      std::cerr << "Failed to resolve default icon\n";
-      return false;
+      constexpr const char* message = "Failed to resolve default icon";
+      std::cerr << message << '\n';
+      return Error{message};
     }
     source = *resolved;
   }
@@ -29,13 +30,17 @@ bool run_icon_stage(const BundlePaths& paths, const std::string& icon, const std
   for (const auto& row : icon_sizes) {
     const std::string pixels = std::to_string(row.pixels);
     const fs::path target = scratch / row.file_name;
-    if (!run_and_wait(sips, {"-z", pixels, pixels, source.string(), "--out", target.string()})) return false;
+    if (Status resized = run_and_wait(sips, {"-z", pixels, pixels, source.string(), "--out", target.string()});
+        !resized) {
+      return Error{"the " + pixels + "-pixel icon: " + resized.error()};
+    }
   }
-  if (!run_and_wait(iconutil, {"-c", "icns", scratch.string()})) return false;
+  if (Status packed = run_and_wait(iconutil, {"-c", "icns", scratch.string()}); !packed) return packed;
 
   std::error_code error;
   fs::remove_all(scratch, error);
-  return !error;
+  if (error) return Error{"cannot remove " + scratch.string() + ": " + error.message()};
+  return Status::ok();
 }
 
 }  // namespace vellmark::builder

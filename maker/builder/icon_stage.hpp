@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bundle_paths.hpp"
+#include "common/result.hpp"
 
 namespace vellmark::builder {
 
@@ -31,8 +32,8 @@ inline constexpr std::array<IconSize, 10> icon_sizes{{
 }};
 
 // `icon` is a source path, or exactly "default" for the maker's own image.
-bool run_icon_stage(const BundlePaths& paths, const std::string& icon,
-                    const std::optional<std::filesystem::path>& resource_folder, const std::filesystem::path& sips,
-                    const std::filesystem::path& iconutil);
+Status run_icon_stage(const BundlePaths& paths, const std::string& icon,
+                      const std::optional<std::filesystem::path>& resource_folder, const std::filesystem::path& sips,
+                      const std::filesystem::path& iconutil);
 
 }  // namespace vellmark::builder

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bundle_paths.hpp"
+#include "common/result.hpp"
 
 namespace vellmark::builder {
 
@@ -23,16 +24,16 @@ struct Replacement {
 // Writes `template_file`, which must be UTF-8, to `target` with its
 // permission bits and the replacements applied one after the other, each to
 // the result of the one before. Nothing is written when it fails.
-bool fill_template(const std::filesystem::path& template_file, const std::filesystem::path& target,
-                   const std::vector<Replacement>& replacements);
+Status fill_template(const std::filesystem::path& template_file, const std::filesystem::path& target,
+                     const std::vector<Replacement>& replacements);
 
-bool run_plist_stage(const BundlePaths& paths, const std::string& name,
-                     const std::optional<std::filesystem::path>& resource_folder);
+Status run_plist_stage(const BundlePaths& paths, const std::string& name,
+                       const std::optional<std::filesystem::path>& resource_folder);
 
 // `address_placeholder` is the maker's own web address, the text that stands
 // for the address in the configuration template.
-bool run_config_stage(const BundlePaths& paths, const std::string& name, const std::string& url,
-                      const std::string& address_placeholder,
-                      const std::optional<std::filesystem::path>& resource_folder);
+Status run_config_stage(const BundlePaths& paths, const std::string& name, const std::string& url,
+                        const std::string& address_placeholder,
+                        const std::optional<std::filesystem::path>& resource_folder);
 
 }  // namespace vellmark::builder

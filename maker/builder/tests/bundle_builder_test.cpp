@@ -47,7 +47,7 @@ struct Workbench {
   fs::path assets() const { return resources() / "assets"; }
   fs::path downloads() const { return home() / "Downloads"; }
   fs::path bundle() const { return downloads() / "My Site.app"; }
-  bool create() { return create_app(environment, request); }
+  bool create() { return static_cast<bool>(build_bundle(environment, request)); }
 
   TempFolder root;
   GuardedText app_folder, icons_folder;

@@ -31,7 +31,7 @@ TEST(RunAndWait, SucceedsOnlyOnExitCodeZero) {
   for (const auto& c : cases) {
     const auto program = folder.path() / c.label;
     if (!c.body.empty()) write_script(program, c.body);
-    EXPECT_EQ(run_and_wait(program, {}), c.expected) << c.label;
+    EXPECT_EQ(static_cast<bool>(run_and_wait(program, {})), c.expected) << c.label;
   }
   EXPECT_FALSE(run_and_wait(folder.path() / "not_executable", {}));
 }
@@ -67,7 +67,7 @@ TEST(RunAndWait, ToolGetsOnlyTheStandardStreams) {
                "for fd in 0 1 2 " + std::to_string(inherited) +
                    "; do [ -e /proc/$$/fd/$fd ] && echo \"$fd open\" || echo \"$fd closed\"; done > '" + log.string() +
                    "'\n");
-  const bool ran = run_and_wait(folder.path() / "probe", {});
+  const bool ran = static_cast<bool>(run_and_wait(folder.path() / "probe", {}));
   ::close(inherited);
   ASSERT_TRUE(ran);
   EXPECT_EQ(lines_of(log),

@@ -27,7 +27,7 @@ class IconStageTest : public ::testing::Test {
   fs::path sips_log() const { return root.path() / "sips.log"; }
   fs::path iconutil_log() const { return root.path() / "iconutil.log"; }
 
-  bool run(const std::string& icon, int sips_fail_at = 0, int iconutil_exit = 0) {
+  Status run(const std::string& icon, int sips_fail_at = 0, int iconutil_exit = 0) {
     write_fake_sips(root.path() / "sips", sips_log(), sips_fail_at);
     write_fake_iconutil(root.path() / "iconutil", iconutil_log(), iconutil_exit);
     return run_icon_stage(paths(), icon, resources(), root.path() / "sips", root.path() / "iconutil");
@@ -64,7 +64,8 @@ TEST_F(IconStageTest, OnlyTheExactWordDefaultPicksTheMakersImage) {
   for (const auto& [icon, expected_source] : cases) {
     fs::remove(sips_log());
     fs::create_directories(scratch());
-    run(icon);
+    // Only the source the tool was given matters here, not the outcome.
+    static_cast<void>(run(icon));
     const auto lines = lines_of(sips_log());
     ASSERT_GE(lines.size(), 4u) << icon;
     EXPECT_EQ(lines[3], expected_source.string()) << icon;

@@ -31,7 +31,7 @@ class TemplateStageTest : public ::testing::Test {
   void put_config_template(const std::string& text, unsigned mode = 0644) {
     write_file(resources() / "assets" / "config.json", text, mode);
   }
-  bool config_stage(const std::string& url) {
+  Status config_stage(const std::string& url) {
     return run_config_stage(paths(), "My Site", url, address_placeholder, resources());
   }
 
@@ -126,7 +126,7 @@ TEST_F(TemplateStageTest, TheFilledFileKeepsTheTemplatesMode) {
 TEST_F(TemplateStageTest, UnknownResourceFolderWritesTheStageMessage) {
   struct Case {
     const char* expected;
-    std::function<bool()> stage;
+    std::function<Status()> stage;
   };
   const Case cases[] = {
       {"failed to resolve info.plist file\n", [this] { return run_plist_stage(paths(), "My Site", std::nullopt); }},
@@ -135,8 +135,10 @@ TEST_F(TemplateStageTest, UnknownResourceFolderWritesTheStageMessage) {
   };
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(c.stage());
+    const Status stage = c.stage();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected);
+    ASSERT_FALSE(stage);
+    EXPECT_EQ(stage.error() + "\n", c.expected);
   }
   EXPECT_FALSE(fs::exists(plist()));
   EXPECT_FALSE(fs::exists(config()));
