@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
+#include <vector>
 
 #include "common/big_endian.hpp"
 
@@ -146,12 +146,38 @@ void unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
   }
 }
 
-// 16 to 8 bits with rounding, the same arithmetic as libpng's
-// png_set_scale_16, so both decoders give the same bytes.
-std::uint8_t scale_16(const std::uint8_t* sample) {
-  std::int32_t value = sample[0];
-  value += ((static_cast<std::int32_t>(sample[1]) - value + 128) * 65535) >> 24;
-  return static_cast<std::uint8_t>(value);
+// 16-bit big-endian samples to 8 bits with rounding, (v * 255 + 32895) >> 16:
+// for every v the byte libpng's png_set_scale_16 makes, so both decoders
+// give the same bytes.
+void scale_16(const std::uint8_t* samples, std::size_t count, std::uint8_t* out) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  // Eight samples at a time in 32-bit lanes; v * 255 as (v << 8) - v.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rounding = _mm_set1_epi32(32895);
+  for (; i + 8 <= count; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 2 * i));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));  // to host order
+    __m128i low = _mm_unpacklo_epi16(v, zero);
+    __m128i high = _mm_unpackhi_epi16(v, zero);
+    low = _mm_srli_epi32(_mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(low, 8), low), rounding), 16);
+    high = _mm_srli_epi32(_mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(high, 8), high), rounding), 16);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
+  }
+#endif
+  for (; i < count; ++i) {
+    const std::uint32_t v = std::uint32_t{samples[2 * i]} << 8 | samples[2 * i + 1];
+    out[i] = static_cast<std::uint8_t>((v * 255 + 32895) >> 16);
+  }
+}
+
+// 8-bit RGB to RGBA, opaque.
+void add_alpha(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* rgba) {
+  for (std::size_t x = 0; x < pixels; ++x) {
+    std::memcpy(rgba + 4 * x, rgb + 3 * x, 3);
+    rgba[4 * x + 3] = 0xff;
+  }
 }
 
 }  // namespace
@@ -169,9 +195,9 @@ std::unique_ptr<PlainPngRows> PlainPngRows::open(std::string_view png, std::uint
   // Compression and filter method 0, not interlaced.
   if (header.data[10] != 0 || header.data[11] != 0 || header.data[12] != 0) return nullptr;
 
-  // The pixel data stays in place, in one or more chunks in a row.
-  std::string_view single;
-  std::string joined;
+  // The pixel data's chunks, one run of them.
+  std::vector<std::string_view> pixel_data;
+  std::size_t compressed_size = 0;
   int runs_of_pixel_data = 0;
   bool in_pixel_data = false;
   bool ended = false;
@@ -183,15 +209,8 @@ std::unique_ptr<PlainPngRows> PlainPngRows::open(std::string_view png, std::uint
     if (chunk.type == "IDAT") {
       if (!in_pixel_data && ++runs_of_pixel_data > 1) return nullptr;
       in_pixel_data = true;
-      if (single.empty() && joined.empty()) {
-        single = chunk.data;
-      } else {
-        if (joined.empty()) {
-          joined.reserve(png.size());
-          joined.assign(single);
-        }
-        joined.append(chunk.data);
-      }
+      pixel_data.push_back(chunk.data);
+      compressed_size += chunk.length;
       continue;
     }
     in_pixel_data = false;
@@ -204,7 +223,6 @@ std::unique_ptr<PlainPngRows> PlainPngRows::open(std::string_view png, std::uint
       return nullptr;
     }
   }
-  const std::string_view compressed = joined.empty() ? single : std::string_view(joined);
 
   std::unique_ptr<PlainPngRows> rows(new PlainPngRows);
   rows->width_ = width;
@@ -212,39 +230,46 @@ std::unique_ptr<PlainPngRows> PlainPngRows::open(std::string_view png, std::uint
   rows->bytes_per_pixel_ = (color_type == 6 ? 4 : 3) * depth / 8;
   rows->row_bytes_ = std::size_t{width} * static_cast<std::size_t>(rows->bytes_per_pixel_);
   const std::uint64_t raw_size = std::uint64_t{height} * (rows->row_bytes_ + 1);
-  if (raw_size > compressed.size() * max_inflate_ratio) return nullptr;
+  if (raw_size > compressed_size * max_inflate_ratio) return nullptr;
+  // libdeflate takes its input in one piece.
+  HugePageBuffer joined;
+  std::string_view compressed = pixel_data.front();
+  if (pixel_data.size() > 1) {
+    joined = HugePageBuffer(compressed_size);
+    std::size_t joined_size = 0;
+    for (std::string_view part : pixel_data) {
+      std::memcpy(joined.data() + joined_size, part.data(), part.size());
+      joined_size += part.size();
+    }
+    compressed = std::string_view(reinterpret_cast<const char*>(joined.data()), joined_size);
+  }
   // A row of zeros above the first, as its filter expects, and eight bytes
-  // of room behind the last for the unfilters' whole-word loads; the rest
-  // left uninitialised, since inflating writes every byte.
+  // of room behind the last for the unfilters' whole-word loads.
   const std::size_t line_bytes = rows->row_bytes_ + 1;
-  rows->raw_.reset(new std::uint8_t[line_bytes + raw_size + 8]);
-  std::memset(rows->raw_.get(), 0, line_bytes);
-  std::memset(rows->raw_.get() + line_bytes + raw_size, 0, 8);
+  rows->raw_ = HugePageBuffer(line_bytes + raw_size + 8);
+  if (rows->bytes_per_pixel_ == 6) rows->scaled_.resize(std::size_t{width} * 3);
 
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   if (inflater == nullptr) throw std::bad_alloc();
   std::size_t inflated = 0;
   const libdeflate_result result = libdeflate_zlib_decompress(inflater, compressed.data(), compressed.size(),
-                                                              rows->raw_.get() + line_bytes, raw_size, &inflated);
+                                                              rows->raw_.data() + line_bytes, raw_size, &inflated);
   libdeflate_free_decompressor(inflater);
   if (result != LIBDEFLATE_SUCCESS || inflated != raw_size) return nullptr;
   for (std::uint32_t y = 0; y < height; ++y) {
-    if (rows->raw_[(y + 1) * line_bytes] > 4) return nullptr;
+    if (rows->raw_.data()[(y + 1) * line_bytes] > 4) return nullptr;
   }
   return rows;
 }
 
 void PlainPngRows::read_row(std::uint8_t* rgba) {
-  std::uint8_t* const line = raw_.get() + (std::size_t{next_row_} + 1) * (row_bytes_ + 1);
+  std::uint8_t* const line = raw_.data() + (std::size_t{next_row_} + 1) * (row_bytes_ + 1);
   std::uint8_t* const row = line + 1;
   const std::uint8_t* const prior = row - row_bytes_ - 1;
   switch (bytes_per_pixel_) {
     case 3:
       unfilter<3>(line[0], row, prior, row_bytes_);
-      for (std::uint32_t x = 0; x < width_; ++x) {
-        std::memcpy(rgba + 4 * x, row + 3 * x, 3);
-        rgba[4 * x + 3] = 0xff;
-      }
+      add_alpha(row, width_, rgba);
       break;
     case 4:
       unfilter<4>(line[0], row, prior, row_bytes_);
@@ -252,14 +277,13 @@ void PlainPngRows::read_row(std::uint8_t* rgba) {
       break;
     case 6:
       unfilter<6>(line[0], row, prior, row_bytes_);
-      for (std::uint32_t x = 0; x < width_; ++x) {
-        for (int c = 0; c < 3; ++c) rgba[4 * x + c] = scale_16(row + 6 * x + 2 * c);
-        rgba[4 * x + 3] = 0xff;
-      }
+      // The unfiltered row stays as it is: the next row's filter reads it.
+      scale_16(row, std::size_t{width_} * 3, scaled_.data());
+      add_alpha(scaled_.data(), width_, rgba);
       break;
     default:
       unfilter<8>(line[0], row, prior, row_bytes_);
-      for (std::size_t i = 0; i < std::size_t{width_} * 4; ++i) rgba[i] = scale_16(row + 2 * i);
+      scale_16(row, std::size_t{width_} * 4, rgba);
       break;
   }
   ++next_row_;

@@ -1,9 +1,10 @@
 #pragma once
 // The quick way through the PNG files icons mostly come as: truecolour with
 // or without alpha, 8 or 16 bits, not interlaced, no transparency chunk.
-// Their pixel data is inflated in one call by libdeflate, about twice as fast
-// as zlib's streaming inflate that libpng is bound to, and each row is
-// unfiltered and turned into 8-bit RGBA only when asked for.
+// Their pixel data is inflated in one call by libdeflate, 1.4 to 1.7 times as
+// fast on large photographs as zlib's streaming inflate that libpng is bound
+// to, and each row is unfiltered and turned into 8-bit RGBA only when asked
+// for.
 //
 // It takes a file only when it finds nothing wrong with it: every chunk
 // whole with a matching CRC, the header first and valid, one unbroken run of
@@ -14,6 +15,9 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
+
+#include "huge_page_buffer.hpp"
 
 namespace vellmark::tools {
 
@@ -37,7 +41,8 @@ class PlainPngRows {
   std::size_t row_bytes_ = 0;
   // Inflated pixel data after one line of zeros: per row a filter type byte
   // and the filtered row, each row unfiltered in place as it is read.
-  std::unique_ptr<std::uint8_t[]> raw_;
+  HugePageBuffer raw_;
+  std::vector<std::uint8_t> scaled_;  // 16-bit RGB only: one row at 8 bits
   std::uint32_t next_row_ = 0;
 };
 

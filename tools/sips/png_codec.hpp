@@ -1,7 +1,9 @@
 #pragma once
-// PNG bytes to RGBA rows and back, in memory, one row at a time: a picture
-// passes through sips without ever being held whole, which spares the
-// first-touch cost of megabytes of fresh memory in a short-lived process.
+// PNG bytes to RGBA rows and back, in memory, one row at a time: the decoded
+// picture is never held whole, which spares the first-touch cost of
+// megabytes of fresh memory in a short-lived process. (The quick decoder
+// holds the inflated, still filtered data whole: inflating in one call gains
+// far more than touching that memory costs.)
 #include <cstdint>
 #include <memory>
 #include <optional>

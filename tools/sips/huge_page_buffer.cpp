@@ -1,0 +1,50 @@
+#include "huge_page_buffer.hpp"
+
+#include <sys/mman.h>
+
+#include <new>
+#include <utility>
+
+namespace vellmark::tools {
+namespace {
+
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+
+}  // namespace
+
+HugePageBuffer::HugePageBuffer(std::size_t size) {
+  // One huge page more than asked for, so the buffer can start on a huge
+  // page boundary, which the kernel needs before it backs it with them.
+  if (size > SIZE_MAX - 2 * huge_page) throw std::bad_alloc();
+  mapped_ = size + huge_page;
+  mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping_ == MAP_FAILED) {
+    mapping_ = nullptr;
+    throw std::bad_alloc();
+  }
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping_);
+  data_ = reinterpret_cast<std::uint8_t*>((start + huge_page - 1) & ~(huge_page - 1));
+  // Only advice: without huge pages the buffer works as well, more slowly.
+  ::madvise(data_, size, MADV_HUGEPAGE);
+}
+
+HugePageBuffer::~HugePageBuffer() {
+  if (mapping_ != nullptr) ::munmap(mapping_, mapped_);
+}
+
+HugePageBuffer::HugePageBuffer(HugePageBuffer&& other) noexcept
+    : mapping_(std::exchange(other.mapping_, nullptr)),
+      mapped_(std::exchange(other.mapped_, 0)),
+      data_(std::exchange(other.data_, nullptr)) {}
+
+HugePageBuffer& HugePageBuffer::operator=(HugePageBuffer&& other) noexcept {
+  if (this != &other) {
+    if (mapping_ != nullptr) ::munmap(mapping_, mapped_);
+    mapping_ = std::exchange(other.mapping_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+    data_ = std::exchange(other.data_, nullptr);
+  }
+  return *this;
+}
+
+}  // namespace vellmark::tools
