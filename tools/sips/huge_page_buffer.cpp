@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -13,19 +14,21 @@ constexpr std::size_t huge_page = std::size_t{2} << 20;
 }  // namespace
 
 HugePageBuffer::HugePageBuffer(std::size_t size) {
+  // Below one huge page, ordinary pages: a huge one would be cleared whole.
+  const bool huge = size >= huge_page;
   // One huge page more than asked for, so the buffer can start on a huge
   // page boundary, which the kernel needs before it backs it with them.
   if (size > SIZE_MAX - 2 * huge_page) throw std::bad_alloc();
-  mapped_ = size + huge_page;
+  mapped_ = huge ? size + huge_page : std::max<std::size_t>(size, 1);
   mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping_ == MAP_FAILED) {
     mapping_ = nullptr;
     throw std::bad_alloc();
   }
   const auto start = reinterpret_cast<std::uintptr_t>(mapping_);
-  data_ = reinterpret_cast<std::uint8_t*>((start + huge_page - 1) & ~(huge_page - 1));
+  data_ = reinterpret_cast<std::uint8_t*>(huge ? (start + huge_page - 1) & ~(huge_page - 1) : start);
   // Only advice: without huge pages the buffer works as well, more slowly.
-  ::madvise(data_, size, MADV_HUGEPAGE);
+  if (huge) ::madvise(data_, size, MADV_HUGEPAGE);
 }
 
 HugePageBuffer::~HugePageBuffer() {
