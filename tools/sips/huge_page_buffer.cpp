@@ -26,7 +26,8 @@ HugePageBuffer::HugePageBuffer(std::size_t size) {
     throw std::bad_alloc();
   }
   const auto start = reinterpret_cast<std::uintptr_t>(mapping_);
-  data_ = reinterpret_cast<std::uint8_t*>(huge ? (start + huge_page - 1) & ~(huge_page - 1) : start);
+  const std::size_t to_boundary = huge ? (huge_page - start % huge_page) % huge_page : 0;
+  data_ = static_cast<std::uint8_t*>(mapping_) + to_boundary;
   // Only advice: without huge pages the buffer works as well, more slowly.
   if (huge) ::madvise(data_, size, MADV_HUGEPAGE);
 }
