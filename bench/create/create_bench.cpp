@@ -1,9 +1,11 @@
-// Wall time of one "Create" with the default icon, end to end through the
-// builder the maker calls, against the pipeline a user would script by hand
-// on the same picture: ImageMagick resizing ten times, then png2icns.
+// Wall time of one "Create" with the default icon, or with the picture
+// given, end to end through the builder the maker calls, against the
+// pipeline a user would script by hand on the same picture: ImageMagick
+// resizing ten times, then png2icns.
 //
-//   create_bench <build-dir> [runs] [keep-folder]
+//   create_bench [--icon PNG] [--create-only] <build-dir> [runs] [keep-folder]
 //
+// --create-only leaves out the pass that shows where the time goes.
 // Each run builds into a fresh temporary home folder, so the bundle path
 // never exists beforehand. Ours and the pipeline alternate within every run
 // (which one goes first alternates too), so load from other work on the
@@ -122,13 +124,14 @@ void report_samples(const std::string& key, const std::vector<double>& samples) 
 
 struct Bench {
   vellmark::builder::BuildEnvironment environment;
-  fs::path source;  // the default icon, also the pipeline's input
+  fs::path source;               // the icon, also the pipeline's input
+  std::string icon = "default";  // as the builder is asked for it
 
   void ours(const fs::path& home) const {
     vellmark::builder::BuildEnvironment env = environment;
     env.home = home;
-    if (!vellmark::builder::build_bundle(env, {"Bench App", "https://127.0.0.1/", "default"}))
-      fail("create_app answered false in " + home.string());
+    if (!vellmark::builder::build_bundle(env, {"Bench App", "https://127.0.0.1/", icon}))
+      fail("the build failed in " + home.string());
   }
 
   void pipeline(const fs::path& folder) const {
@@ -146,12 +149,25 @@ struct Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
-    std::cerr << "usage: create_bench <build-dir> [runs] [keep-folder]\n";
+  std::vector<std::string> positional;
+  std::string icon_option;
+  bool create_only = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--icon" && i + 1 < argc) {
+      icon_option = argv[++i];
+    } else if (arg == "--create-only") {
+      create_only = true;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty() || positional.size() > 3) {
+    std::cerr << "usage: create_bench [--icon PNG] [--create-only] <build-dir> [runs] [keep-folder]\n";
     return 2;
   }
-  const fs::path build_dir = fs::absolute(argv[1]);
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  const fs::path build_dir = fs::absolute(positional[0]);
+  const int runs = positional.size() > 1 ? std::atoi(positional[1].c_str()) : 7;
   if (runs < 1) fail("runs must be at least 1");
 
   // Keep our own results on the real standard output; send the children's
@@ -170,6 +186,10 @@ int main(int argc, char** argv) {
   bench.environment.iconutil = vellmark::builder::resolve_tool(resources, vellmark::build::iconutil_path);
   bench.environment.address_placeholder = vellmark::build::website_url;
   bench.source = resources / vellmark::builder::default_icon_resource;
+  if (!icon_option.empty()) {
+    bench.source = fs::absolute(icon_option);
+    bench.icon = bench.source.string();
+  }
   for (const fs::path& needed :
        {bench.environment.sips, bench.environment.iconutil, bench.source,
         resources / vellmark::builder::runtime_resource, fs::path(convert_path), fs::path(png2icns_path)})
@@ -207,6 +227,19 @@ int main(int argc, char** argv) {
     paired_ratio.push_back(a.wall_ms / b.wall_ms);
     ours_cpu.push_back(a.cpu_ms);
     pipeline_cpu.push_back(b.cpu_ms);
+  }
+
+  std::fprintf(results, "runs=%d\n", runs);
+  report_samples("ours_create_ms", ours);
+  report_samples("pipeline_ms", pipeline);
+  report("ratio_of_medians", median(ours) / median(pipeline));
+  report("median_paired_ratio", median(paired_ratio));
+  report_samples("ours_cpu_ms", ours_cpu);
+  report_samples("pipeline_cpu_ms", pipeline_cpu);
+  report("cpu_ratio_of_medians", median(ours_cpu) / median(pipeline_cpu));
+  if (create_only) {
+    std::fclose(results);
+    return 0;
   }
 
   // Where our time goes: the same eleven tool runs the icon stage makes,
@@ -256,14 +289,6 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(work);
 
-  std::fprintf(results, "runs=%d\n", runs);
-  report_samples("ours_create_ms", ours);
-  report_samples("pipeline_ms", pipeline);
-  report("ratio_of_medians", median(ours) / median(pipeline));
-  report("median_paired_ratio", median(paired_ratio));
-  report_samples("ours_cpu_ms", ours_cpu);
-  report_samples("pipeline_cpu_ms", pipeline_cpu);
-  report("cpu_ratio_of_medians", median(ours_cpu) / median(pipeline_cpu));
   double tools_total = 0;
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const double m = median(per_row[i]);
@@ -276,8 +301,8 @@ int main(int argc, char** argv) {
   report("sips_tiny_source_ms", median(sips_start));
   report("convert_tiny_source_ms", median(convert_start));
 
-  if (argc > 3) {
-    const fs::path keep = fs::absolute(argv[3]);
+  if (positional.size() > 2) {
+    const fs::path keep = fs::absolute(positional[2]);
     fs::create_directories(keep);
     bench.ours(keep);
     std::fprintf(results, "kept_bundle=%s\n", (keep / "Downloads" / "Bench App.app").c_str());

@@ -29,8 +29,11 @@ RESOURCES=$BUILD/Vellmark.app/Contents/Resources
 SIPS=$RESOURCES/tools/sips
 DEFAULT_ICON=$RESOURCES/assets/app.png
 
-# Quality and size targets; the time target is a share of the pipeline's time.
+# Quality and size targets; the time targets are shares of the pipeline's time
+# on the same picture.
 TIME_TARGET=0.2
+TIME_TARGET_RGBA16=0.12
+TIME_TARGET_RGB16=0.25
 PSNR_TARGET=38
 SIZE_TARGET=1500000 # bytes (1.5 MB, decimal)
 
@@ -53,10 +56,29 @@ started=$(date -u '+%Y-%m-%d %H:%M UTC')
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 t0=$(date +%s)
 
+# ---- pictures ------------------------------------------------------------
+# A photo-like picture: fractal plasma, softened, with Gaussian grain; and the
+# same at 16 bits per sample, once as RGB and once with an alpha channel
+# falling off from the centre, the kind of large source a camera or an
+# editor's export gives.
+photo() { "$CONVERT" -seed 7 -size 1024x1024 plasma:fractal -blur 0x2 -attenuate 0.6 +noise Gaussian "$@"; }
+photo -depth 8 "PNG24:$WORK/photo.png"
+photo -depth 16 "PNG48:$WORK/rgb16.png"
+photo \( -size 1024x1024 radial-gradient:white-gray20 \) -alpha off -compose CopyOpacity -composite \
+  -depth 16 "PNG64:$WORK/rgba16.png"
+# Independent uniform noise in every pixel: nothing but detail at the pixel scale.
+"$CONVERT" -seed 7 -size 1024x1024 xc: +noise Random -depth 8 "PNG24:$WORK/random.png"
+
 # ---- time ---------------------------------------------------------------
 echo "timing $RUNS runs of ours and of the pipeline" >&2
 "$BENCH" "$BUILD" "$RUNS" "$WORK/keep" >"$WORK/timing.txt"
+for picture in rgba16 rgb16; do
+  echo "timing $RUNS runs of ours and of the pipeline on the 16-bit $picture picture" >&2
+  "$BENCH" --create-only --icon "$WORK/$picture.png" "$BUILD" "$RUNS" >"$WORK/timing_$picture.txt"
+done
 get() { sed -n "s/^$1=//p" "$WORK/timing.txt"; }
+# get_from PICTURE KEY: a figure of the run on a 16-bit picture.
+get_from() { sed -n "s/^$2=//p" "$WORK/timing_$1.txt"; }
 # calc EXPR: floating-point arithmetic through awk.
 calc() { awk "BEGIN { printf \"%s\", $1 }"; }
 fmt() { awk -v v="$1" -v f="${2:-%.0f}" 'BEGIN { printf f, v }'; }
@@ -75,6 +97,14 @@ convert_tiny=$(get convert_tiny_source_ms)
 iconutil_ms=$(get iconutil_ms)
 sips_sum=$(calc "$tools_sum - $iconutil_ms")
 time_verdict=$(verdict "$ratio <= $TIME_TARGET")
+declare -A TARGET16=([rgba16]=$TIME_TARGET_RGBA16 [rgb16]=$TIME_TARGET_RGB16)
+declare -A OURS16 PIPE16 RATIO16 VERDICT16
+for picture in rgba16 rgb16; do
+  OURS16[$picture]=$(get_from "$picture" ours_create_ms)
+  PIPE16[$picture]=$(get_from "$picture" pipeline_ms)
+  RATIO16[$picture]=$(get_from "$picture" ratio_of_medians)
+  VERDICT16[$picture]=$(verdict "${RATIO16[$picture]} <= ${TARGET16[$picture]}")
+done
 
 # ---- size ---------------------------------------------------------------
 BUNDLE=$(get kept_bundle)
@@ -90,12 +120,6 @@ echo "measuring icon quality" >&2
 SIZES=(1024 512 512 256 256 128 64 32 32 16)
 NAMES=(icon_512x512@2x icon_512x512 icon_256x256@2x icon_256x256 icon_128x128@2x
   icon_128x128 icon_32x32@2x icon_32x32 icon_16x16@2x icon_16x16)
-
-# A photo-like picture: fractal plasma, softened, with Gaussian grain.
-"$CONVERT" -seed 7 -size 1024x1024 plasma:fractal -blur 0x2 -attenuate 0.6 +noise Gaussian \
-  -depth 8 "PNG24:$WORK/photo.png"
-# Independent uniform noise in every pixel: nothing but detail at the pixel scale.
-"$CONVERT" -seed 7 -size 1024x1024 xc: +noise Random -depth 8 "PNG24:$WORK/random.png"
 
 # flatten IN OUT: composite on white and drop the alpha channel, so pixels
 # that are (partly) transparent compare by what a viewer would see.
@@ -123,7 +147,7 @@ psnr_filter() {
 }
 
 declare -A PSNR MIN
-for picture in icon photo random; do
+for picture in icon photo random rgba16 rgb16; do
   case $picture in
     icon) src=$DEFAULT_ICON ;;
     *) src=$WORK/$picture.png ;;
@@ -144,10 +168,12 @@ quality_verdict() { if [ "$1" = inf ]; then echo met; else verdict "$1 >= $PSNR_
 icon_verdict=$(quality_verdict "${MIN[icon]}")
 photo_verdict=$(quality_verdict "${MIN[photo]}")
 random_verdict=$(quality_verdict "${MIN[random]}")
+rgba16_verdict=$(quality_verdict "${MIN[rgba16]}")
+rgb16_verdict=$(quality_verdict "${MIN[rgb16]}")
 psnr_rows=""
 for i in "${!SIZES[@]}"; do
   mitchell=$(psnr_filter "$WORK/random.png" "${SIZES[$i]}" Mitchell)
-  psnr_rows+="| ${NAMES[$i]}.png | ${SIZES[$i]} | $(show_db "${PSNR[icon,$i]}") | $(show_db "${PSNR[photo,$i]}") | $(show_db "${PSNR[random,$i]}") | $(show_db "$mitchell") |"$'\n'
+  psnr_rows+="| ${NAMES[$i]}.png | ${SIZES[$i]} | $(show_db "${PSNR[icon,$i]}") | $(show_db "${PSNR[photo,$i]}") | $(show_db "${PSNR[random,$i]}") | $(show_db "${PSNR[rgba16,$i]}") | $(show_db "${PSNR[rgb16,$i]}") | $(show_db "$mitchell") |"$'\n'
 done
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -171,8 +197,8 @@ cat <<EOF
 Written by \`bench/create/run.sh\` on $started; run it again rather than editing
 this file by hand.
 
-It measures one "Create" with the default icon, end to end, as the maker runs
-it: the program \`create_bench\` (bench/create/create_bench.cpp) calls the
+It measures one "Create" with the default icon, and with two large 16-bit
+pictures, end to end, as the maker runs it: the program \`create_bench\` (bench/create/create_bench.cpp) calls the
 builder's \`create_app\` with the maker's own settings (resource folder
 \`<build-dir>/Vellmark.app/Contents/Resources\`, tools \`tools/sips\` and
 \`tools/iconutil\` in it, a fresh temporary home folder per run). Calling the
@@ -204,9 +230,13 @@ templates, no runtime copy, one \`png2icns\` input fewer per duplicated size.
 | Measure | Ours | Peer or limit | Target | Result |
 |---|---|---|---|---|
 | Create, median wall time | $(fmt "$ours_ms") ms | pipeline $(fmt "$pipe_ms") ms | ours ≤ ${TIME_TARGET}× pipeline | $(fmt "$ratio" "%.2f")× — $time_verdict |
+| Create with the 16-bit RGBA picture, median wall time | $(fmt "${OURS16[rgba16]}") ms | pipeline $(fmt "${PIPE16[rgba16]}") ms | ours ≤ ${TIME_TARGET_RGBA16}× pipeline | $(fmt "${RATIO16[rgba16]}" "%.2f")× — ${VERDICT16[rgba16]} |
+| Create with the 16-bit RGB picture, median wall time | $(fmt "${OURS16[rgb16]}") ms | pipeline $(fmt "${PIPE16[rgb16]}") ms | ours ≤ ${TIME_TARGET_RGB16}× pipeline | $(fmt "${RATIO16[rgb16]}" "%.2f")× — ${VERDICT16[rgb16]} |
 | Lowest PSNR over the ten sizes, default icon | $(show_db "${MIN[icon]}") dB | Lanczos reference | ≥ $PSNR_TARGET dB | $icon_verdict |
 | Lowest PSNR over the ten sizes, photo-like picture | $(show_db "${MIN[photo]}") dB | Lanczos reference | ≥ $PSNR_TARGET dB | $photo_verdict |
 | Lowest PSNR over the ten sizes, uniform noise | $(show_db "${MIN[random]}") dB | Lanczos reference | ≥ $PSNR_TARGET dB | $random_verdict |
+| Lowest PSNR over the ten sizes, 16-bit RGBA picture | $(show_db "${MIN[rgba16]}") dB | Lanczos reference | ≥ $PSNR_TARGET dB | $rgba16_verdict |
+| Lowest PSNR over the ten sizes, 16-bit RGB picture | $(show_db "${MIN[rgb16]}") dB | Lanczos reference | ≥ $PSNR_TARGET dB | $rgb16_verdict |
 | Bundle size (sum of file sizes) | $file_bytes bytes | | ≤ $SIZE_TARGET bytes | $size_verdict |
 
 ## Time
@@ -229,6 +259,28 @@ cat <<EOF
 - Missed by $(fmt "$(calc "$ratio / $TIME_TARGET")" "%.1f")×: to meet the target, ours would have to take about $(fmt "$time_gap") ms less per Create at this pipeline time.
 EOF
 fi
+cat <<EOF
+
+### Large 16-bit pictures
+
+The same measurement, Create only, with each of the two 16-bit pictures
+(below, under Icon quality) as the icon and as the pipeline's input: $RUNS
+timed runs of each after one untimed round, alternating as above. Each of
+the ten \`sips\` runs decodes the whole 1024×1024 source anew, 6 to 8 MB of
+compressed 16-bit samples, so decoding weighs far more here than with the
+default icon.
+
+| Picture | Ours, median | Pipeline, median | Ours / pipeline | Target | Ours, all runs (ms) | Pipeline, all runs (ms) |
+|---|---|---|---|---|---|---|
+EOF
+for picture in rgba16 rgb16; do
+  case $picture in
+    rgba16) label="16-bit RGBA, 1024×1024" ;;
+    rgb16) label="16-bit RGB, 1024×1024" ;;
+  esac
+  samples16() { get_from "$picture" "$1_samples" | tr ',' '\n' | awk '{ printf "%s%.0f", (NR > 1 ? ", " : ""), $1 }'; }
+  echo "| $label | $(fmt "${OURS16[$picture]}") ms | $(fmt "${PIPE16[$picture]}") ms | $(fmt "${RATIO16[$picture]}" "%.3f") | ≤ ${TARGET16[$picture]} (${VERDICT16[$picture]}) | $(samples16 ours_create_ms) | $(samples16 pipeline_ms) |"
+done
 cat <<EOF
 
 ### Where our time goes
@@ -272,7 +324,16 @@ Pictures:
 - uniform noise: \`convert -seed 7 -size 1024x1024 xc: +noise Random\`, independent
   random values in every pixel, the worst case for any resampler: all of its
   content lies at the finest scale, where two different filters disagree most
-  (sips resamples with its own three-lobe Lanczos filter).
+  (sips resamples with its own three-lobe Lanczos filter);
+- 16-bit RGBA: the photo-like picture stored with 16 bits per sample
+  (\`-depth 16 PNG64:\`), with an alpha channel from a radial gradient
+  (\`radial-gradient:white-gray20\`, opaque at the centre, 20 % at the corners);
+- 16-bit RGB: the photo-like picture stored with 16 bits per sample
+  (\`-depth 16 PNG48:\`), no alpha.
+
+All pictures but the default icon are made afresh by each run of this script.
+sips reduces 16-bit samples to 8 bits as it reads them; the reference
+resizes from the 16-bit samples.
 
 The last column is for scale and not ours: ImageMagick's own Mitchell filter
 against its Lanczos filter on the uniform noise, measured the same way. Where
@@ -281,8 +342,8 @@ on that picture reflects the picture, not a fault of the resampler. At 1024
 pixels Lanczos leaves the picture as it is, while Mitchell, which does not
 interpolate, still smooths it.
 
-| File | Pixels | Default icon | Photo-like | Uniform noise | Uniform noise, Mitchell (for scale) |
-|---|---|---|---|---|---|
+| File | Pixels | Default icon | Photo-like | Uniform noise | 16-bit RGBA | 16-bit RGB | Uniform noise, Mitchell (for scale) |
+|---|---|---|---|---|---|---|---|
 $psnr_rows
 ## Bundle size
 
@@ -306,8 +367,9 @@ bench/create/run.sh <build-dir> [runs]
 
 It builds the targets \`create_bench\` and \`Vellmark\` in the build folder, needs
 ImageMagick at \`/usr/bin/convert\` and \`/usr/bin/compare\` and \`png2icns\`
-(icnsutils), and takes a few minutes. \`create_bench <build-dir> [runs]
-[keep-folder]\` alone prints the timing figures as key=value lines.
+(icnsutils), and takes a few minutes. \`create_bench [--icon PNG]
+[--create-only] <build-dir> [runs] [keep-folder]\` alone prints the timing
+figures as key=value lines.
 EOF
 } >"$README.new"
 mv "$README.new" "$README"

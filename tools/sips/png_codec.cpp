@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/big_endian.hpp"
+#include "plain_png.hpp"
 
 namespace vellmark::tools {
 namespace {
@@ -156,12 +157,18 @@ struct PngRowReader::Libpng {
   // the rows the file really holds data for are ever touched: a few bytes
   // claiming 16384 x 16384 pixels must not make sips fill a gigabyte.
   std::unique_ptr<std::uint8_t[]> whole;
-  int rows_read = 0;
 
   ~Libpng() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
-PngRowReader::PngRowReader(std::string_view png_bytes) : png_(std::make_unique<Libpng>()) {
+PngRowReader::PngRowReader(std::string_view png_bytes, PngDecoder decoder) {
+  if (decoder == PngDecoder::fastest) plain_ = PlainPngRows::open(png_bytes, max_side);
+  if (plain_) {
+    width_ = plain_->width();
+    height_ = plain_->height();
+    return;
+  }
+  png_ = std::make_unique<Libpng>();
   Session& session = png_->session;
   session.input = reinterpret_cast<const std::uint8_t*>(png_bytes.data());
   session.input_size = png_bytes.size();
@@ -208,27 +215,30 @@ PngRowReader::~PngRowReader() = default;
 
 bool PngRowReader::read_row(std::uint8_t* row) {
   if (!error_.empty()) return false;
-  if (png_->rows_read >= height_) {
+  if (rows_read_ >= height_) {
     error_ = "cannot decode PNG: no more rows";
     return false;
   }
-  if (png_->whole) {
+  if (plain_) {
+    plain_->read_row(row);
+  } else if (png_->whole) {
     const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
-    std::memcpy(row, png_->whole.get() + png_->rows_read * row_bytes, row_bytes);
+    std::memcpy(row, png_->whole.get() + rows_read_ * row_bytes, row_bytes);
   } else if (!read_one_row(png_->png, row)) {
     error_ = std::string("cannot decode PNG: ") + png_->session.message;
     return false;
   }
-  ++png_->rows_read;
+  ++rows_read_;
   return true;
 }
 
 bool PngRowReader::finish() {
   if (!error_.empty()) return false;
-  if (png_->rows_read != height_) {
+  if (rows_read_ != height_) {
     error_ = "cannot decode PNG: rows left unread";
     return false;
   }
+  if (plain_) return true;  // read to its end already
   if (!read_end(png_->png, png_->info)) {
     error_ = std::string("cannot decode PNG: ") + png_->session.message;
     return false;

@@ -1,7 +1,9 @@
 #pragma once
-// PNG bytes to RGBA rows and back, in memory, one row at a time: a picture
-// passes through sips without ever being held whole, which spares the
-// first-touch cost of megabytes of fresh memory in a short-lived process.
+// PNG bytes to RGBA rows and back, in memory, one row at a time: the decoded
+// picture is never held whole, which spares the first-touch cost of
+// megabytes of fresh memory in a short-lived process. (The quick decoder
+// holds the inflated, still filtered data whole: inflating in one call gains
+// far more than touching that memory costs.)
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +11,15 @@
 #include <string_view>
 
 namespace vellmark::tools {
+
+class PlainPngRows;
+
+enum class PngDecoder {
+  // The quicker whole-buffer decoder where it takes the file, else libpng.
+  fastest,
+  // libpng for every file: the reference the quicker one is held to.
+  libpng_only,
+};
 
 // Any colour type, bit depth and interlacing; palettes, transparency chunks
 // and grey are expanded and 16-bit samples scaled, so every row comes out as
@@ -18,7 +29,7 @@ class PngRowReader {
  public:
   // Reads the header; check error() before anything else. The bytes must
   // outlive the reader.
-  explicit PngRowReader(std::string_view png_bytes);
+  explicit PngRowReader(std::string_view png_bytes, PngDecoder decoder = PngDecoder::fastest);
   ~PngRowReader();
   PngRowReader(const PngRowReader&) = delete;
   PngRowReader& operator=(const PngRowReader&) = delete;
@@ -36,10 +47,12 @@ class PngRowReader {
 
  private:
   struct Libpng;
-  std::unique_ptr<Libpng> png_;
+  std::unique_ptr<PlainPngRows> plain_;  // set when the quick decoder took the file
+  std::unique_ptr<Libpng> png_;          // else this
   std::string error_;
   int width_ = 0;
   int height_ = 0;
+  int rows_read_ = 0;
 };
 
 // An 8-bit RGBA PNG file built row by row, compressed for speed more than

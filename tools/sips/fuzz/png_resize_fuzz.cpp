@@ -1,6 +1,8 @@
 // The sips stand-in's decode, resample and encode on any bytes. Whatever it
 // accepts, it answers with a PNG of exactly the requested size, as read back
-// by libpng's own simplified reader rather than by our row reader.
+// by libpng's own simplified reader rather than by our row reader. And
+// whatever file the quick decoder takes, libpng must take too, with the
+// same pixels.
 //
 // libpng checks each chunk's CRC, and as a system library it gives the
 // fuzzer no coverage to find its way past that check; so unless the first
@@ -13,9 +15,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "plain_png.hpp"
+#include "png_codec.hpp"
 #include "png_resize.hpp"
 
 namespace {
@@ -42,6 +47,24 @@ void fix_crcs(std::string& png) {
   }
 }
 
+// Aborts unless libpng gives the quick decoder's pixels for a file the
+// quick decoder takes.
+void compare_decoders(std::string_view file) {
+  const std::unique_ptr<vellmark::tools::PlainPngRows> quick = vellmark::tools::PlainPngRows::open(file, 16384);
+  if (!quick) return;
+  vellmark::tools::PngRowReader reference(file, vellmark::tools::PngDecoder::libpng_only);
+  if (!reference.error().empty() || reference.width() != quick->width() || reference.height() != quick->height())
+    std::abort();
+  std::vector<std::uint8_t> want(static_cast<std::size_t>(quick->width()) * 4);
+  std::vector<std::uint8_t> got(want.size());
+  for (int y = 0; y < quick->height(); ++y) {
+    if (!reference.read_row(want.data())) std::abort();
+    quick->read_row(got.data());
+    if (want != got) std::abort();
+  }
+  if (!reference.finish()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   if ((data[0] & 0x80) == 0 && bytes.size() >= 8) fix_crcs(bytes);
   const std::string_view file(bytes);
+  compare_decoders(file);
 
   const vellmark::tools::ResizedPng resized = vellmark::tools::resize_png(file, height, width);
   if (!resized.bytes) {

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -40,7 +41,7 @@ std::size_t row_bytes(const PngPicture& picture) {
   return (picture.width * channels(picture.color_type) * picture.bit_depth + 7) / 8;
 }
 
-// The file around already filtered (filter type None) scanline data.
+// The file around scanline data, each row led by its filter type.
 std::string wrap_png(const PngPicture& picture, const std::string& raw, bool interlaced) {
   uLongf packed_size = compressBound(raw.size());
   std::string packed(packed_size, '\0');
@@ -75,6 +76,49 @@ std::string encode_png(const PngPicture& picture) {
     raw.append(picture.pixels, y * stride, stride);
   }
   return wrap_png(picture, raw, false);
+}
+
+std::string encode_filtered_png(const PngPicture& picture) {
+  if (picture.bit_depth < 8) throw std::invalid_argument("whole bytes per pixel only");
+  const std::size_t pixel = channels(picture.color_type) * picture.bit_depth / 8;
+  const std::size_t stride = row_bytes(picture);
+  if (picture.pixels.size() != stride * picture.height) throw std::invalid_argument("pixel size");
+  const auto at = [&](std::uint32_t y, std::size_t i) -> int {
+    return static_cast<unsigned char>(picture.pixels[y * stride + i]);
+  };
+  std::string raw;
+  for (std::uint32_t y = 0; y < picture.height; ++y) {
+    const int filter = static_cast<int>(y % 5);
+    raw.push_back(static_cast<char>(filter));
+    for (std::size_t i = 0; i < stride; ++i) {
+      const int left = i >= pixel ? at(y, i - pixel) : 0;
+      const int up = y > 0 ? at(y - 1, i) : 0;
+      const int up_left = y > 0 && i >= pixel ? at(y - 1, i - pixel) : 0;
+      int predicted = 0;
+      switch (filter) {
+        case 1: predicted = left; break;
+        case 2: predicted = up; break;
+        case 3: predicted = (left + up) / 2; break;
+        case 4: {
+          const int p = left + up - up_left;
+          const int pa = std::abs(p - left);
+          const int pb = std::abs(p - up);
+          const int pc = std::abs(p - up_left);
+          predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : up_left;
+          break;
+        }
+        default: break;
+      }
+      raw.push_back(static_cast<char>(at(y, i) - predicted));
+    }
+  }
+  return wrap_png(picture, raw, false);
+}
+
+std::string png_chunk(std::string_view type, std::string_view data) {
+  std::string out;
+  append_chunk(out, type, data);
+  return out;
 }
 
 std::string encode_interlaced_png(const PngPicture& picture) {

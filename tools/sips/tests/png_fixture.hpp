@@ -29,6 +29,13 @@ std::string encode_png(const PngPicture& picture);
 // The same picture stored in seven interlaced passes; 8 or 16 bits only.
 std::string encode_interlaced_png(const PngPicture& picture);
 
+// The same picture with row y stored under filter type y % 5 (none, sub,
+// up, average, Paeth), so a few rows cover every filter; 8 or 16 bits only.
+std::string encode_filtered_png(const PngPicture& picture);
+
+// One whole chunk: length, type, data and CRC.
+std::string png_chunk(std::string_view type, std::string_view data);
+
 // One pixel value repeated over the whole image; `pixel` is one pixel's
 // bytes at the picture's depth (for sub-byte depths, one row's bytes).
 std::string solid_png(PngPicture picture, std::string_view pixel_or_row);
