@@ -130,8 +130,8 @@ struct Bench {
   void ours(const fs::path& home) const {
     vellmark::builder::BuildEnvironment env = environment;
     env.home = home;
-    if (!vellmark::builder::build_bundle(env, {"Bench App", "https://127.0.0.1/", icon}))
-      fail("the build failed in " + home.string());
+    if (auto built = vellmark::builder::build_bundle(env, {"Bench App", "https://127.0.0.1/", icon}); !built)
+      fail("the build failed in " + home.string() + ": " + built.error());
   }
 
   void pipeline(const fs::path& folder) const {
