@@ -516,7 +516,8 @@ class LauncherEntry(harness.MakerFixture, harness.SiteFixture, unittest.TestCase
         self.addCleanup(program.kill)
         window = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, "Mail Box"),
                                   timeout=90, what="the moved app")[0]
-        self.assertEqual(entry_fields(entry)["TryExec"], runtime)
+        # Looked after beside the site's first load, so a moment after the window shows.
+        harness.wait_for(lambda: entry_fields(entry)["TryExec"] == runtime, what="the entry to name the new place")
         self.assertEqual(quit_window(self.xvfb.display, window, program), 0)
         self.assertEqual(self.launch(entry), (0, ""))
         window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Mail Box"), timeout=90,

@@ -70,7 +70,11 @@ class WaylandSession(unittest.TestCase):
                          and driver.execute("return document.body.textContent") == "site", what="the site")
         self.assertIn("/inbox", self.site.requests)
 
-        entries = os.listdir(os.path.join(self.weston.home, ".local", "share", "applications"))
+        # Written beside the site's first load, so perhaps a moment after it.
+        applications = os.path.join(self.weston.home, ".local", "share", "applications")
+        entries = harness.wait_for(
+            lambda: os.path.isdir(applications) and [e for e in os.listdir(applications) if e.endswith(".desktop")],
+            what="the launcher entry")
         self.assertEqual([entry[:-len(".desktop")] for entry in entries], app_ids(program.output()))
         self.assert_second_start_gives_way([app], program.output)
 
