@@ -9,10 +9,10 @@ const RecordShape& app_config_shape() {
   return shape;
 }
 
-AppConfigResult read_app_config(int fd) {
-  RecordResult read = read_record(fd, app_config_shape());
-  if (!read) return {std::nullopt, std::move(read.error)};
-  return {AppConfig{std::move(read.value->first), std::move(read.value->second)}, {}};
+Result<AppConfig> read_app_config(int fd) {
+  Result<RecordFields> read = read_record(fd, app_config_shape());
+  if (!read) return Error{read.error()};
+  return AppConfig{std::move(read->first), std::move(read->second)};
 }
 
 }  // namespace vellmark

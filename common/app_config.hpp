@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "common/record_reader.hpp"
@@ -14,15 +13,10 @@ struct AppConfig {
   std::string title;
 };
 
-struct AppConfigResult {
-  std::optional<AppConfig> config;
-  std::string error;  // the description, when config is empty
-  explicit operator bool() const { return config.has_value(); }
-};
 
 const RecordShape& app_config_shape();
 
 // Reads config.json from an open file (from its current offset; `fd` stays open).
-AppConfigResult read_app_config(int fd);
+Result<AppConfig> read_app_config(int fd);
 
 }  // namespace vellmark

@@ -35,7 +35,7 @@ class RecordReader {
     return ok && read_end();
   }
 
-  TwoStrings take() { return {std::move(text_[0]), std::move(text_[1])}; }
+  RecordFields take() { return {std::move(text_[0]), std::move(text_[1])}; }
 
  private:
   const std::string& field(int i) const { return i == 0 ? shape_.first_field : shape_.second_field; }
@@ -141,25 +141,25 @@ class RecordReader {
   std::string text_[2];
 };
 
-RecordResult read_from(ByteStream& bytes, const RecordShape& shape) {
+Result<RecordFields> read_from(ByteStream& bytes, const RecordShape& shape) {
   Scanner scanner(bytes);
   RecordReader reader(scanner, shape);
   bool ok = reader.read();
   // A failed read looks like the end of the input to the parser; the
   // system's description is the real cause.
-  if (bytes.read_failed()) return {std::nullopt, bytes.read_error()};
-  if (!ok) return {std::nullopt, scanner.error()};
-  return {reader.take(), {}};
+  if (bytes.read_failed()) return Error{bytes.read_error()};
+  if (!ok) return Error{scanner.error()};
+  return reader.take();
 }
 
 }  // namespace
 
-RecordResult read_record(int fd, const RecordShape& shape) {
+Result<RecordFields> read_record(int fd, const RecordShape& shape) {
   ByteStream bytes(fd);
   return read_from(bytes, shape);
 }
 
-RecordResult read_record(std::string_view text, const RecordShape& shape) {
+Result<RecordFields> read_record(std::string_view text, const RecordShape& shape) {
   ByteStream bytes(text);
   return read_from(bytes, shape);
 }

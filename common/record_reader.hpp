@@ -1,8 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/result.hpp"
 
 namespace vellmark {
 
@@ -15,16 +16,10 @@ struct RecordShape {
   std::string second_field;
 };
 
-struct TwoStrings {
+// The two fields' texts, in the shape's order.
+struct RecordFields {
   std::string first;
   std::string second;
-};
-
-// Either the two texts or the error's description.
-struct RecordResult {
-  std::optional<TwoStrings> value;
-  std::string error;
-  explicit operator bool() const { return value.has_value(); }
 };
 
 // Reads one record: an object holding both fields (in any order, other
@@ -35,9 +30,9 @@ struct RecordResult {
 // Reads `fd` from its current offset to its end through an 8192-byte buffer;
 // memory use does not depend on the input beyond the two texts. A failing
 // read answers the system's description of the error. `fd` stays open.
-RecordResult read_record(int fd, const RecordShape& shape);
+Result<RecordFields> read_record(int fd, const RecordShape& shape);
 
 // The same rules on bytes already in memory.
-RecordResult read_record(std::string_view text, const RecordShape& shape);
+Result<RecordFields> read_record(std::string_view text, const RecordShape& shape);
 
 }  // namespace vellmark

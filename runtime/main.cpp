@@ -95,17 +95,17 @@ int main() {
   if (fd < 0) stop("Failed to open config.json", std::strerror(errno));
   auto config = read_app_config(fd);
   close(fd);
-  if (!config) stop("Failed to parse config.json", config.error);
+  if (!config) stop("Failed to parse config.json", config.error());
 
   const auto dirs = desktop::xdg_dirs_from_environment();
   // Info.plist and icon.icns are read here once, for the launcher and the window.
   const desktop::BundleFacts facts = desktop::read_bundle_facts(runtime::bundle_folder(*executable));
   const auto refresh = [&] {
-    if (const Status refreshed = runtime::refresh_launcher(*executable, facts, *config.config, dirs); !refreshed) {
+    if (const Status refreshed = runtime::refresh_launcher(*executable, facts, *config, dirs); !refreshed) {
       std::cerr << "Failed to register the app with the desktop: " << refreshed.error() << std::endl;
     }
   };
-  auto description = runtime_description(*config.config);
+  auto description = runtime_description(*config);
   runtime::add_desktop_standing(description, facts, dirs);
   // The launcher entry is looked after beside the first load, not before it
   // (a first launch writes the entry and every icon size); a start that only

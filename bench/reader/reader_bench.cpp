@@ -99,11 +99,11 @@ int main(int argc, char** argv) {
       break;
     }
     auto start = std::chrono::steady_clock::now();
-    vellmark::AppConfigResult got = vellmark::read_app_config(fd);
+    vellmark::Result<vellmark::AppConfig> got = vellmark::read_app_config(fd);
     auto stop = std::chrono::steady_clock::now();
     ::close(fd);
     if (!got) {
-      std::fprintf(stderr, "read failed: %s\n", got.error.c_str());
+      std::fprintf(stderr, "read failed: %s\n", got.error().c_str());
       break;
     }
     double seconds = std::chrono::duration<double>(stop - start).count();

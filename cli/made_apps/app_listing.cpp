@@ -64,7 +64,8 @@ std::optional<AppConfig> read_config(const fs::path& bundle) {
   struct stat info {};
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   auto read = read_app_config(fd.get());
-  return read.config;
+  if (!read) return std::nullopt;
+  return std::move(*read);
 }
 
 // What the app's next start would make of its entry: it rewrites an entry

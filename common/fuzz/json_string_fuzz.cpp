@@ -64,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const bool readable = is_utf8(first) && is_utf8(second);
   for (const std::string& document : documents) {
-    const vellmark::RecordResult got = vellmark::read_record(document, shape);
+    const vellmark::Result<vellmark::RecordFields> got = vellmark::read_record(document, shape);
     if (readable) {
-      if (!got || got.value->first != first || got.value->second != second) std::abort();
-    } else if (got || got.error.rfind("invalid unicode code point", 0) != 0) {
+      if (!got || got->first != first || got->second != second) std::abort();
+    } else if (got || got.error().rfind("invalid unicode code point", 0) != 0) {
       std::abort();
     }
   }

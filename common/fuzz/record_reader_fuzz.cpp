@@ -17,7 +17,7 @@
 
 namespace {
 
-using vellmark::RecordResult;
+using RecordResult = vellmark::Result<vellmark::RecordFields>;
 using vellmark::RecordShape;
 
 const RecordShape update_shape{"UpdateResponse", "version", "url"};
@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const RecordResult whole = vellmark::read_record(text, shape);
   const RecordResult cut = read_in_pieces(text, control * 2654435761u + static_cast<std::uint32_t>(size), shape);
-  if (whole.value.has_value() != cut.value.has_value()) std::abort();
-  if (whole.value) {
-    if (whole.value->first != cut.value->first || whole.value->second != cut.value->second) std::abort();
-  } else if (whole.error != cut.error || whole.error.empty()) {
+  if (static_cast<bool>(whole) != static_cast<bool>(cut)) std::abort();
+  if (whole) {
+    if (whole->first != cut->first || whole->second != cut->second) std::abort();
+  } else if (whole.error() != cut.error() || whole.error().empty()) {
     std::abort();
   }
   return 0;

@@ -26,8 +26,8 @@ long peak_rss_reading(const std::string& path, const std::string& expected_title
     ::close(out[0]);
     long peak = -1;
     int fd = ::open(path.c_str(), O_RDONLY);
-    AppConfigResult got = read_app_config(fd);
-    if (got && got.config->url == "u" && got.config->title == expected_title) {
+    Result<AppConfig> got = read_app_config(fd);
+    if (got && got->url == "u" && got->title == expected_title) {
       rusage usage{};
       ::getrusage(RUSAGE_SELF, &usage);
       peak = usage.ru_maxrss;

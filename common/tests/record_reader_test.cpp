@@ -221,20 +221,20 @@ std::vector<Case> cases() {
   return c;
 }
 
-void expect_case(const Case& c, const RecordResult& got, const char* source) {
+void expect_case(const Case& c, const Result<RecordFields>& got, const char* source) {
   SCOPED_TRACE(std::string(source) + " " + c.name);
   if (c.error.empty()) {
-    ASSERT_TRUE(got) << got.error;
-    EXPECT_EQ(got.value->first, c.first);
-    EXPECT_EQ(got.value->second, c.second);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(got->first, c.first);
+    EXPECT_EQ(got->second, c.second);
     return;
   }
-  ASSERT_FALSE(got) << "read as: " << got.value->first << " / " << got.value->second;
+  ASSERT_FALSE(got) << "read as: " << got->first << " / " << got->second;
   if (c.error.find(" at line ") != std::string::npos) {
-    EXPECT_EQ(got.error, c.error);
+    EXPECT_EQ(got.error(), c.error);
   } else {
-    EXPECT_EQ(got.error.substr(0, c.error.size()), c.error) << got.error;
-    EXPECT_NE(got.error.find(" at line "), std::string::npos) << got.error;
+    EXPECT_EQ(got.error().substr(0, c.error.size()), c.error) << got.error();
+    EXPECT_NE(got.error().find(" at line "), std::string::npos) << got.error();
   }
 }
 
@@ -261,36 +261,36 @@ TEST(RecordReader, DecodesAcrossBufferRefills) {
     std::size_t pad = 8192 - head.size() - mid.size() - encoded.size() + shift;
     std::string url = encoded + std::string(20000, 'u') + encoded;
     TempFile file(head + std::string(pad, 'p') + mid + url + R"(","title":"t"})");
-    AppConfigResult got = read_app_config(file.open_for_reading());
-    ASSERT_TRUE(got) << got.error;
-    EXPECT_EQ(got.config->url, decoded + std::string(20000, 'u') + decoded);
+    Result<AppConfig> got = read_app_config(file.open_for_reading());
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(got->url, decoded + std::string(20000, 'u') + decoded);
   }
 }
 
 TEST(RecordReader, CountsLinesAcrossBufferRefills) {
   TempFile file(std::string(5000, ' ') + std::string(5000, '\n') + "{\"url\":\"u\",\n  x}");
-  AppConfigResult got = read_app_config(file.open_for_reading());
+  Result<AppConfig> got = read_app_config(file.open_for_reading());
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error, "key must be a string at line 5002 column 3");
+  EXPECT_EQ(got.error(), "key must be a string at line 5002 column 3");
 }
 
 TEST(RecordReader, ReadsFromTheCurrentOffset) {
   TempFile file("garbage{\"url\":\"u\",\"title\":\"t\"}");
   int fd = file.open_for_reading();
   ASSERT_EQ(::lseek(fd, 7, SEEK_SET), 7);
-  AppConfigResult got = read_app_config(fd);
-  ASSERT_TRUE(got) << got.error;
-  EXPECT_EQ(got.config->url, "u");
-  EXPECT_EQ(got.config->title, "t");
+  Result<AppConfig> got = read_app_config(fd);
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(got->url, "u");
+  EXPECT_EQ(got->title, "t");
 }
 
 TEST(RecordReader, ReportsTheSystemsDescriptionOfAReadError) {
   int fd = ::open(::testing::TempDir().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
-  AppConfigResult got = read_app_config(fd);
+  Result<AppConfig> got = read_app_config(fd);
   ::close(fd);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error, std::strerror(EISDIR));
+  EXPECT_EQ(got.error(), std::strerror(EISDIR));
 }
 
 }  // namespace

@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
     const int fd = ::open((bench.bundle() / "Contents" / "Resources" / "config.json").c_str(), O_RDONLY | O_CLOEXEC);
-    const AppConfigResult config = read_app_config(fd);
+    const Result<AppConfig> config = read_app_config(fd);
     ::close(fd);
-    if (!config || config.config->url != url || config.config->title != name) std::abort();
+    if (!config || config->url != url || config->title != name) std::abort();
   }
 
   // Any XML text, escaped into the property list, reads back as itself.

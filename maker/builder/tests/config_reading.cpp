@@ -13,7 +13,7 @@ std::optional<ConfigRecord> read_config(const std::filesystem::path& file) {
   const auto result = read_app_config(fd);
   ::close(fd);
   if (!result) return std::nullopt;
-  return ConfigRecord{result.config->url, result.config->title};
+  return ConfigRecord{result->url, result->title};
 }
 
 }  // namespace vellmark::builder::testing
