@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "maker/app_creation.hpp"
 #include "app_request/form_address.hpp"
 #include "app_request/form_rules.hpp"
-#include "maker/site_icon/picture_file.hpp"
 #include "app_request/web_address.hpp"
+#include "maker/app_creation.hpp"
+#include "maker/site_icon/picture_file.hpp"
 
 namespace vellmark::cli {
 

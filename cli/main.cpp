@@ -10,12 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "common/program_exit.hpp"
 #include "app_commands.hpp"
 #include "cli/made_apps/made_app.hpp"
 #include "command_line.hpp"
 #include "common/bundle_layout.hpp"
 #include "common/file_io.hpp"
+#include "common/program_exit.hpp"
 #include "common/result.hpp"
 #include "create_command.hpp"
 #include "help_text.hpp"

@@ -13,7 +13,6 @@ struct AppConfig {
   std::string title;
 };
 
-
 const RecordShape& app_config_shape();
 
 // Reads config.json from an open file (from its current offset; `fd` stays open).

@@ -34,7 +34,8 @@ CommandTable maker_commands(const shell::LinkOpener& opener) {
                                     return nlohmann::json(*answer);
                                   }};
   table["check_for_updates"] = {{}, nullptr, [](const Args&) -> Answer {
-                                  auto newer = updates::check_for_updates(updates::default_update_check(), update_url());
+                                  auto newer =
+                                      updates::check_for_updates(updates::default_update_check(), update_url());
                                   if (!newer) return Error{"Could not check for updates: " + newer.error()};
                                   return nlohmann::json(*newer);
                                 }};

@@ -7,12 +7,12 @@
 #include <iostream>
 #include <memory>
 
-#include "common/program_exit.hpp"
 #include "app_description.hpp"
-#include "background.hpp"
 #include "command_table.hpp"
+#include "command_threads.hpp"
 #include "commands.hpp"
 #include "common/link_rule.hpp"
+#include "common/program_exit.hpp"
 #include "maker/updates/semver.hpp"
 #include "preview.hpp"
 
@@ -37,9 +37,9 @@ int main() {
 
   const maker::CommandTable commands = maker::maker_commands(*opener);
   // Never destroyed: the program ends below without waiting for its threads.
-  auto* background = new maker::Background();
-  const maker::Launcher launch = [background](maker::Lane lane, std::function<void()> job) {
-    background->start(lane, std::move(job));
+  auto* threads = new maker::CommandThreads();
+  const maker::Launcher launch = [threads](maker::Lane lane, std::function<void()> job) {
+    threads->start(lane, std::move(job));
   };
   shell::Handlers handlers;
   handlers.on_window_event = maker::on_window_event;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "common/product_names.hpp"
 #include "app_request/form_rules.hpp"
 #include "app_request/web_address.hpp"
+#include "common/product_names.hpp"
 
 namespace vellmark::maker {
 

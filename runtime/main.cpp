@@ -14,17 +14,18 @@
 #include <memory>
 #include <thread>
 
-#include "common/program_exit.hpp"
+#include "bundle_location.hpp"
 #include "common/app_config.hpp"
 #include "common/link_rule.hpp"
 #include "common/product_names.hpp"
+#include "common/program_exit.hpp"
 #include "common/result.hpp"
 #include "common/runtime_stamp.hpp"
-#include "config_location.hpp"
-#include "desktop_standing.hpp"
+#include "launcher_refresh.hpp"
 #include "shell/app.hpp"
 #include "shell/open_address.hpp"
 #include "shell/process_paths.hpp"
+#include "site_app_identity.hpp"
 
 namespace {
 
@@ -106,7 +107,7 @@ int main() {
     }
   };
   auto description = runtime_description(*config);
-  runtime::add_desktop_standing(description, facts, dirs);
+  runtime::add_site_app_identity(description, facts, dirs);
   // The launcher entry is looked after beside the first load, not before it
   // (a first launch writes the entry and every icon size); a start that only
   // hands over to the running app does it on its way out.

@@ -7,11 +7,11 @@
 #include <mutex>
 #include <system_error>
 
+#include "app_request/form_rules.hpp"
+#include "app_request/web_address.hpp"
 #include "bundle_layout.hpp"
 #include "common/file_io.hpp"
 #include "icon_stage.hpp"
-#include "app_request/form_rules.hpp"
-#include "app_request/web_address.hpp"
 #include "template_stage.hpp"
 #include "text_substitution.hpp"
 
@@ -85,7 +85,8 @@ Result<fs::path> build_bundle(const BuildEnvironment& environment, const BuildRe
   const auto paths = run_directory_stage(environment.home, request.name, environment.records);
   if (!paths) return Error{paths.error()};
   // In this order, each only after the one before succeeded.
-  Status built = run_icon_stage(*paths, request.icon, environment.resource_folder, environment.sips, environment.iconutil);
+  Status built =
+      run_icon_stage(*paths, request.icon, environment.resource_folder, environment.sips, environment.iconutil);
   if (built) built = run_plist_stage(*paths, request.name, environment.resource_folder);
   if (built) {
     built = run_config_stage(*paths, request.name, request.url, environment.address_placeholder,

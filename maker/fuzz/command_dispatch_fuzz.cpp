@@ -14,11 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_request/form_rules.hpp"
+#include "app_request/web_address.hpp"
 #include "common/link_rule.hpp"
 #include "maker/command_table.hpp"
 #include "maker/commands.hpp"
-#include "app_request/form_rules.hpp"
-#include "app_request/web_address.hpp"
 #include "page_protocol.hpp"
 
 namespace {

@@ -56,7 +56,7 @@ class CommandBridge : public ::testing::Test {
   NoWindow window;
   std::vector<Lane> lanes;  // where background bodies were started
 
-  // Background bodies run at once here, so their answers can be read back.
+  // Bodies meant for other threads run at once here, so their answers can be read back.
   shell::CommandAnswer call(const char* name, const json& args) {
     std::vector<shell::CommandAnswer> answers;
     vellmark::maker::dispatch(table, window, name, args,

@@ -180,8 +180,7 @@ Result<FetchedBody> fetch(const FetchRequest& request) {
   while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
       const bool too_long = transfer.body_too_long || message->data.result == CURLE_FILESIZE_EXCEEDED;
-      if (too_long)
-        return Error{"the answer is longer than " + std::to_string(request.body_limit_bytes) + " bytes"};
+      if (too_long) return Error{"the answer is longer than " + std::to_string(request.body_limit_bytes) + " bytes"};
       if (message->data.result != CURLE_OK) return Error{curl_easy_strerror(message->data.result)};
       FetchedBody fetched;
       char* final_url = nullptr;

@@ -51,7 +51,7 @@ Status GtkApp::build() {
   g_signal_connect(context_.get(), "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
                      auto* self = static_cast<GtkApp*>(data);
-                     GtkWin* window = self->window_of(webkit_download_get_web_view(download));
+                     GtkWebWindow* window = self->window_of(webkit_download_get_web_view(download));
                      if (window && window->conduct().downloads) {
                        window->take_download(download);
                        return;
@@ -90,15 +90,15 @@ Window* GtkApp::window(const std::string& label) {
   return nullptr;
 }
 
-std::vector<GtkWin*> GtkApp::windows() const {
-  std::vector<GtkWin*> list;
+std::vector<GtkWebWindow*> GtkApp::windows() const {
+  std::vector<GtkWebWindow*> list;
   for (auto& window : windows_) list.push_back(window.get());
   return list;
 }
 
 Result<Window*> GtkApp::create_window(const WindowDef& def) {
   if (window(def.label)) return Error{"a window labelled `" + def.label + "` already exists"};
-  windows_.push_back(std::make_unique<GtkWin>(*this, def));
+  windows_.push_back(std::make_unique<GtkWebWindow>(*this, def));
   return windows_.back().get();
 }
 
@@ -108,7 +108,7 @@ std::optional<std::filesystem::path> GtkApp::resource_path(const std::filesystem
   return *folder / relative;
 }
 
-GtkWin* GtkApp::window_of(WebKitWebView* view) const {
+GtkWebWindow* GtkApp::window_of(WebKitWebView* view) const {
   for (auto& window : windows_) {
     if (window->web_view() == view) return window.get();
   }
@@ -122,10 +122,10 @@ bool GtkApp::has_conduct(bool SiteConduct::*part) const {
   return false;
 }
 
-GtkWin& GtkApp::create_popup(GtkWin& opener, const WindowDef& def) {
+GtkWebWindow& GtkApp::create_popup(GtkWebWindow& opener, const WindowDef& def) {
   WindowDef labelled = def;
   labelled.label = opener.label() + "-" + std::to_string(++popups_opened_);
-  windows_.push_back(std::make_unique<GtkWin>(*this, labelled, opener));
+  windows_.push_back(std::make_unique<GtkWebWindow>(*this, labelled, opener));
   return *windows_.back();
 }
 
@@ -167,17 +167,17 @@ bool GtkApp::local_file_allowed(const std::filesystem::path& path) const {
   return local_files_.count(canonical_text(path)) > 0;
 }
 
-void GtkApp::window_destroyed(GtkWin* window) {
+void GtkApp::window_destroyed(GtkWebWindow* window) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->get() == window) {
-      // The GtkWin may be running one of its own handlers: free it later.
+      // The GtkWebWindow may be running one of its own handlers: free it later.
       auto owned = std::move(*it);
       windows_.erase(it);
       const std::string label = owned->label();
       g_idle_add_full(
           G_PRIORITY_HIGH_IDLE,
           [](gpointer data) -> gboolean {
-            delete static_cast<GtkWin*>(data);
+            delete static_cast<GtkWebWindow*>(data);
             return G_SOURCE_REMOVE;
           },
           owned.release(), nullptr);
@@ -192,11 +192,11 @@ void GtkApp::window_destroyed(GtkWin* window) {
 }
 
 void GtkApp::present() {
-  if (GtkWin* target = main_window()) target->present();
+  if (GtkWebWindow* target = main_window()) target->present();
 }
 
-GtkWin* GtkApp::main_window() {
-  auto* main = static_cast<GtkWin*>(window(names().main_window));
+GtkWebWindow* GtkApp::main_window() {
+  auto* main = static_cast<GtkWebWindow*>(window(names().main_window));
   if (!main && !windows_.empty()) main = windows_.front().get();
   return main;
 }

@@ -19,7 +19,7 @@
 #include "window_state.hpp"
 
 namespace shell::gtk {
-class GtkWin;
+class GtkWebWindow;
 }
 
 namespace shell {
@@ -27,7 +27,7 @@ namespace shell {
 // Installs the page-side API in a window's web view.
 struct PageBridge {
   virtual ~PageBridge() = default;
-  virtual void install(gtk::GtkWin& window) = 0;
+  virtual void install(gtk::GtkWebWindow& window) = 0;
 };
 
 }  // namespace shell
@@ -36,14 +36,14 @@ namespace shell::gtk {
 
 class GtkApp;
 
-class GtkWin final : public Window {
+class GtkWebWindow final : public Window {
  public:
-  GtkWin(GtkApp& app, const WindowDef& def);
+  GtkWebWindow(GtkApp& app, const WindowDef& def);
   // A window that a page of `opener` asked for: its view shares the
   // opener's session and process (window.opener works) and loads what the
   // engine gives it; it is shown once the engine says it is ready.
-  GtkWin(GtkApp& app, const WindowDef& def, GtkWin& opener);
-  ~GtkWin() override;
+  GtkWebWindow(GtkApp& app, const WindowDef& def, GtkWebWindow& opener);
+  ~GtkWebWindow() override;
 
   const std::string& label() const override { return label_; }
   App& app() override;
@@ -82,7 +82,7 @@ class GtkWin final : public Window {
   void on_committed();
 
   // Requests for new windows (new_windows.cpp).
-  static gboolean decide_new_window(GtkWin* self, WebKitPolicyDecision* decision);
+  static gboolean decide_new_window(GtkWebWindow* self, WebKitPolicyDecision* decision);
   NewWindowPlace place_of(WebKitNavigationAction* action, bool scripted) const;
   void open_in_browser(const std::string& address) const;
   static void on_ready_to_show(WebKitWebView*, gpointer data);
@@ -188,19 +188,19 @@ class GtkApp final : public App {
   bool gpu() const { return gpu_; }
   // Brings the main window (or else the first) to the front.
   void present();
-  GtkWin* main_window();
+  GtkWebWindow* main_window();
   bool automation() const { return automation_; }
   // <prefix>_DEBUG=1: one line on standard error for each step of a window's
   // loads, so a load that never reaches its site can be followed.
   void trace(const std::string& label, const std::string& text) const;
   // The window that shows `view`, or nullptr.
-  GtkWin* window_of(WebKitWebView* view) const;
+  GtkWebWindow* window_of(WebKitWebView* view) const;
   // Whether any window of the description has this part of a site conduct.
   bool has_conduct(bool SiteConduct::*part) const;
   const std::string& bridge_token() const { return bridge_token_; }
   const std::vector<Menu>& menus() const { return menus_; }
   const Handlers& handlers() const { return handlers_; }
-  std::vector<GtkWin*> windows() const;
+  std::vector<GtkWebWindow*> windows() const;
   const ShellNames& names() const { return description_.names; }
   // True when the view shows a page of the asset store.
   bool shows_asset_page(WebKitWebView* view) const;
@@ -209,11 +209,11 @@ class GtkApp final : public App {
   void allow_local_file(const std::filesystem::path& path);
   bool local_file_allowed(const std::filesystem::path& path) const;
 
-  void window_destroyed(GtkWin* window);
+  void window_destroyed(GtkWebWindow* window);
   void quit();
 
   // A window for a page's request: labelled "<opener>-<n>".
-  GtkWin& create_popup(GtkWin& opener, const WindowDef& def);
+  GtkWebWindow& create_popup(GtkWebWindow& opener, const WindowDef& def);
   const SiteRule& site_rule();
   // Where downloads are saved: the user's Downloads folder.
   std::filesystem::path downloads_folder() const;
@@ -260,7 +260,7 @@ class GtkApp final : public App {
   std::string bridge_token_;
   std::vector<Menu> menus_;
   std::set<std::string> local_files_;
-  std::vector<std::unique_ptr<GtkWin>> windows_;
+  std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   bool running_ = false;
   int popups_opened_ = 0;
   std::set<std::string> downloads_running_;
@@ -283,14 +283,14 @@ GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFold
 
 // The icon of the windows in `made` and of every window opened later, from
 // PNG pictures; pictures that do not decode are left out.
-void set_window_icons(const std::vector<std::string>& pngs, const std::vector<GtkWin*>& made);
+void set_window_icons(const std::vector<std::string>& pngs, const std::vector<GtkWebWindow*>& made);
 
 // The page-side API script for asset-store pages under `names`, bound to
 // this run's token.
 std::string page_api_script(const ShellNames& names, const std::string& token);
 
 // Opens the file dialog for a page's request and answers through `reply`.
-void open_file_dialog(GtkApp& app, GtkWin& window, const nlohmann::json& options, WebKitScriptMessageReply* reply,
+void open_file_dialog(GtkApp& app, GtkWebWindow& window, const nlohmann::json& options, WebKitScriptMessageReply* reply,
                       JSCContext* context);
 
 }  // namespace shell::gtk

@@ -20,7 +20,7 @@ constexpr const char* history_keys_script = R"(addEventListener("keydown", (even
 
 }  // namespace
 
-void GtkWin::add_history_keys() {
+void GtkWebWindow::add_history_keys() {
   WebKitUserScript* script =
       webkit_user_script_new_for_world(history_keys_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, "browser-keys", nullptr, nullptr);
@@ -28,7 +28,7 @@ void GtkWin::add_history_keys() {
   webkit_user_script_unref(script);
 }
 
-bool GtkWin::take_browser_key(const GdkEventKey* event) {
+bool GtkWebWindow::take_browser_key(const GdkEventKey* event) {
   const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
   const char* name = gdk_keyval_name(gdk_keyval_to_lower(event->keyval));
   const auto key = browser_key({name ? name : "", (modifiers & GDK_CONTROL_MASK) != 0,
@@ -39,7 +39,7 @@ bool GtkWin::take_browser_key(const GdkEventKey* event) {
   return true;
 }
 
-void GtkWin::run_browser_key(BrowserKey key) {
+void GtkWebWindow::run_browser_key(BrowserKey key) {
   switch (key) {
     case BrowserKey::Find: show_find_bar(); break;
     case BrowserKey::ZoomIn: set_zoom(zoom_step(webkit_web_view_get_zoom_level(web_view_), true)); break;
@@ -64,17 +64,17 @@ void GtkWin::run_browser_key(BrowserKey key) {
   }
 }
 
-gboolean GtkWin::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // The side buttons of most mice: 8 back, 9 forward.
   if (event->type != GDK_BUTTON_PRESS || (event->button != 8 && event->button != 9)) return FALSE;
   self->run_browser_key(event->button == 8 ? BrowserKey::Back : BrowserKey::Forward);
   return TRUE;
 }
 
-gboolean GtkWin::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                                 gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                       gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // The engine's spell checker offers its guesses here; the trace says
   // which, for whoever follows the program's checks.
   std::string guesses;
@@ -91,7 +91,7 @@ gboolean GtkWin::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEve
   return FALSE;  // the menu shows as the engine made it
 }
 
-void GtkWin::set_zoom(double level) {
+void GtkWebWindow::set_zoom(double level) {
   level = usable_zoom(level);
   webkit_web_view_set_zoom_level(web_view_, level);
   state_.zoom = level;

@@ -24,7 +24,7 @@ bool taken(const fs::path& path) {
 
 class DownloadBar {
  public:
-  DownloadBar(GtkWin& window, WebKitDownload* download) : window_(window), download_(download) {
+  DownloadBar(GtkWebWindow& window, WebKitDownload* download) : window_(window), download_(download) {
     g_object_ref(download);
     bar_ = gtk_info_bar_new();
     label_ = gtk_label_new("Starting download");
@@ -218,7 +218,7 @@ class DownloadBar {
         folder);
   }
 
-  GtkWin& window_;
+  GtkWebWindow& window_;
   WebKitDownload* download_;
   GtkWidget* bar_;
   GtkWidget* label_;
@@ -230,6 +230,6 @@ class DownloadBar {
 
 }  // namespace
 
-void GtkWin::take_download(WebKitDownload* download) { new DownloadBar(*this, download); }
+void GtkWebWindow::take_download(WebKitDownload* download) { new DownloadBar(*this, download); }
 
 }  // namespace shell::gtk

@@ -43,7 +43,7 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void open_file_dialog(GtkApp& app, GtkWin& window, const nlohmann::json& options, WebKitScriptMessageReply* reply,
+void open_file_dialog(GtkApp& app, GtkWebWindow& window, const nlohmann::json& options, WebKitScriptMessageReply* reply,
                       JSCContext* context) {
   const OpenDialogRequest request = read_dialog_options(options);
   GtkWidget* dialog = gtk_file_chooser_dialog_new(

@@ -19,7 +19,7 @@ GtkWidget* icon_button(const char* icon, const char* tip, GCallback clicked, gpo
 
 }  // namespace
 
-GtkWidget* GtkWin::build_find_bar() {
+GtkWidget* GtkWebWindow::build_find_bar() {
   find_bar_ = gtk_search_bar_new();
   find_entry_ = gtk_search_entry_new();
   gtk_entry_set_width_chars(GTK_ENTRY(find_entry_), 30);
@@ -29,40 +29,42 @@ GtkWidget* GtkWin::build_find_bar() {
   gtk_box_pack_start(
       GTK_BOX(row),
       icon_button("go-up-symbolic", "Previous match",
-                  G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(false); }), this),
+                  G_CALLBACK(+[](gpointer self) { static_cast<GtkWebWindow*>(self)->find_again(false); }), this),
       FALSE, FALSE, 0);
   gtk_box_pack_start(
       GTK_BOX(row),
       icon_button("go-down-symbolic", "Next match",
-                  G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(true); }), this),
+                  G_CALLBACK(+[](gpointer self) { static_cast<GtkWebWindow*>(self)->find_again(true); }), this),
       FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), find_status_, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(find_bar_), row);
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(find_bar_), GTK_ENTRY(find_entry_));
   gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(find_bar_), TRUE);
 
-  g_signal_connect(find_entry_, "search-changed", G_CALLBACK(&GtkWin::on_search_changed), this);
+  g_signal_connect(find_entry_, "search-changed", G_CALLBACK(&GtkWebWindow::on_search_changed), this);
   // Enter finds the next match, Shift+Enter the one before.
   g_signal_connect(find_entry_, "key-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
                      if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter) return FALSE;
-                     static_cast<GtkWin*>(self)->find_again((event->state & GDK_SHIFT_MASK) == 0);
+                     static_cast<GtkWebWindow*>(self)->find_again((event->state & GDK_SHIFT_MASK) == 0);
                      return TRUE;
                    }),
                    this);
   g_signal_connect_swapped(find_entry_, "next-match",
-                           G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(true); }), this);
+                           G_CALLBACK(+[](gpointer self) { static_cast<GtkWebWindow*>(self)->find_again(true); }),
+                           this);
   g_signal_connect_swapped(find_entry_, "previous-match",
-                           G_CALLBACK(+[](gpointer self) { static_cast<GtkWin*>(self)->find_again(false); }), this);
-  g_signal_connect(find_bar_, "notify::search-mode-enabled", G_CALLBACK(&GtkWin::on_find_bar_closed), this);
+                           G_CALLBACK(+[](gpointer self) { static_cast<GtkWebWindow*>(self)->find_again(false); }),
+                           this);
+  g_signal_connect(find_bar_, "notify::search-mode-enabled", G_CALLBACK(&GtkWebWindow::on_find_bar_closed), this);
   WebKitFindController* controller = controller_of(web_view_);
-  g_signal_connect(controller, "found-text", G_CALLBACK(&GtkWin::on_found_text), this);
-  g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(&GtkWin::on_failed_to_find_text), this);
-  g_signal_connect(controller, "counted-matches", G_CALLBACK(&GtkWin::on_counted_matches), this);
+  g_signal_connect(controller, "found-text", G_CALLBACK(&GtkWebWindow::on_found_text), this);
+  g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(&GtkWebWindow::on_failed_to_find_text), this);
+  g_signal_connect(controller, "counted-matches", G_CALLBACK(&GtkWebWindow::on_counted_matches), this);
   return find_bar_;
 }
 
-void GtkWin::show_find_bar() {
+void GtkWebWindow::show_find_bar() {
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(find_bar_), TRUE);
   gtk_widget_grab_focus(find_entry_);
   // What was searched before is ready to be typed over.
@@ -70,8 +72,8 @@ void GtkWin::show_find_bar() {
   app_.trace(label_, "find bar open");
 }
 
-void GtkWin::on_search_changed(GtkSearchEntry* entry, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_search_changed(GtkSearchEntry* entry, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   const char* text = gtk_entry_get_text(GTK_ENTRY(entry));
   WebKitFindController* controller = controller_of(self->web_view_);
   self->find_index_ = 0;
@@ -85,7 +87,7 @@ void GtkWin::on_search_changed(GtkSearchEntry* entry, gpointer data) {
   webkit_find_controller_search(controller, text, find_options, G_MAXUINT);
 }
 
-void GtkWin::find_again(bool forward) {
+void GtkWebWindow::find_again(bool forward) {
   if (find_count_ == 0) return;
   WebKitFindController* controller = controller_of(web_view_);
   if (forward) {
@@ -98,8 +100,8 @@ void GtkWin::find_again(bool forward) {
   show_find_status(true);
 }
 
-void GtkWin::on_found_text(WebKitFindController*, guint count, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_found_text(WebKitFindController*, guint count, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // The first result of a new search shows its first match; the results of
   // next and previous were counted when they were asked for.
   if (self->find_index_ != 0) return;
@@ -108,21 +110,21 @@ void GtkWin::on_found_text(WebKitFindController*, guint count, gpointer data) {
   self->show_find_status(true);
 }
 
-void GtkWin::on_failed_to_find_text(WebKitFindController*, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_failed_to_find_text(WebKitFindController*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   self->find_index_ = 0;
   self->find_count_ = 0;
   self->show_find_status(true);
 }
 
-void GtkWin::on_counted_matches(WebKitFindController*, guint count, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_counted_matches(WebKitFindController*, guint count, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   self->find_count_ = count;
   if (count > 0 && self->find_index_ == 0) self->find_index_ = 1;
   self->show_find_status(true);
 }
 
-void GtkWin::show_find_status(bool searched) {
+void GtkWebWindow::show_find_status(bool searched) {
   const std::string status = find_status(find_index_, find_count_, searched);
   gtk_label_set_text(GTK_LABEL(find_status_), status.c_str());
   GtkStyleContext* style = gtk_widget_get_style_context(find_entry_);
@@ -135,8 +137,8 @@ void GtkWin::show_find_status(bool searched) {
   if (searched) app_.trace(label_, "find: " + status);
 }
 
-void GtkWin::on_find_bar_closed(GObject* bar, GParamSpec*, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_find_bar_closed(GObject* bar, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar))) return;
   webkit_find_controller_search_finish(controller_of(self->web_view_));
   gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));

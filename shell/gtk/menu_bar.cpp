@@ -7,7 +7,7 @@ namespace shell::gtk {
 namespace {
 
 struct ItemAction {
-  GtkWin* window;
+  GtkWebWindow* window;
   MenuAction action;
 };
 
@@ -18,7 +18,7 @@ bool available_here(MenuAction action) {
 
 }  // namespace
 
-GtkWidget* GtkWin::build_menu_bar() {
+GtkWidget* GtkWebWindow::build_menu_bar() {
   GtkWidget* bar = gtk_menu_bar_new();
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window_), accelerators);
@@ -59,7 +59,7 @@ GtkWidget* GtkWin::build_menu_bar() {
   return bar;
 }
 
-void GtkWin::run_menu_action(MenuAction action) {
+void GtkWebWindow::run_menu_action(MenuAction action) {
   GtkWindow* window = GTK_WINDOW(window_);
   auto editing = [this](const char* command) { webkit_web_view_execute_editing_command(web_view_, command); };
   switch (action) {

@@ -39,14 +39,14 @@ bool has_popup_features(WebKitWindowProperties* properties) {
 
 }  // namespace
 
-NewWindowPlace GtkWin::place_of(WebKitNavigationAction* action, bool scripted) const {
+NewWindowPlace GtkWebWindow::place_of(WebKitNavigationAction* action, bool scripted) const {
   const Target target = target_of(action);
   NewWindowRequest request{site_host_, target.scheme, target.host,
                            webkit_navigation_action_is_user_gesture(action) != FALSE, scripted};
   return app_.site_rule().place(request);
 }
 
-void GtkWin::open_in_browser(const std::string& address) const {
+void GtkWebWindow::open_in_browser(const std::string& address) const {
   const auto opener = app_.description().link_opener;
   if (!opener) return;
   // The opener waits for its program; the window does not.
@@ -57,7 +57,7 @@ void GtkWin::open_in_browser(const std::string& address) const {
   }).detach();
 }
 
-gboolean GtkWin::decide_new_window(GtkWin* self, WebKitPolicyDecision* decision) {
+gboolean GtkWebWindow::decide_new_window(GtkWebWindow* self, WebKitPolicyDecision* decision) {
   // A link or form with a target of its own: asked here first, then, when
   // let through, the engine asks for the window itself (on_create).
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -75,8 +75,8 @@ gboolean GtkWin::decide_new_window(GtkWin* self, WebKitPolicyDecision* decision)
   return TRUE;
 }
 
-GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   if (!self->conduct_.new_windows) return nullptr;
   const bool scripted = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER;
   const Target target = target_of(action);
@@ -92,7 +92,7 @@ GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction* action, gpo
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(self->window_), &width, &height);
   def.inner_size = {static_cast<double>(width), static_cast<double>(height)};
-  GtkWin& opened = self->app_.create_popup(*self, def);
+  GtkWebWindow& opened = self->app_.create_popup(*self, def);
   // window.open() to another site without a pop-up's features is a page
   // for a tab of its own: that goes to the browser once the features are known.
   opened.popup_unless_tab_ = scripted && (target.scheme == "http" || target.scheme == "https") &&
@@ -101,8 +101,8 @@ GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction* action, gpo
   return GTK_WIDGET(opened.web_view_);
 }
 
-void GtkWin::on_ready_to_show(WebKitWebView*, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   WebKitWindowProperties* properties = webkit_web_view_get_window_properties(self->web_view_);
   if (self->popup_unless_tab_ && !has_popup_features(properties)) {
     self->open_in_browser(self->recovery_.address());
@@ -118,10 +118,10 @@ void GtkWin::on_ready_to_show(WebKitWebView*, gpointer data) {
   gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));
 }
 
-void GtkWin::on_view_close(WebKitWebView*, gpointer data) {
+void GtkWebWindow::on_view_close(WebKitWebView*, gpointer data) {
   // window.close() closes a window that a page opened; the program's own
   // windows stay, as a tab the user opened would.
-  auto* self = static_cast<GtkWin*>(data);
+  auto* self = static_cast<GtkWebWindow*>(data);
   if (!self->opener_label_.empty()) static_cast<void>(self->close());
 }
 

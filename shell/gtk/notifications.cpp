@@ -11,19 +11,19 @@ constexpr const char* click_action = "site-notification";
 
 }  // namespace
 
-gboolean GtkWin::on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   if (!self->conduct_.permissions) return FALSE;
   self->app_.notify_for_site(self->label_, notification);
   self->ask_for_attention();
   return TRUE;
 }
 
-void GtkWin::ask_for_attention() {
+void GtkWebWindow::ask_for_attention() {
   if (!gtk_window_is_active(GTK_WINDOW(window_))) gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
 }
 
-void GtkWin::on_active_changed(GtkWindow* window, GParamSpec*, gpointer) {
+void GtkWebWindow::on_active_changed(GtkWindow* window, GParamSpec*, gpointer) {
   if (gtk_window_is_active(window)) gtk_window_set_urgency_hint(window, FALSE);
 }
 

@@ -12,7 +12,7 @@ namespace shell::gtk {
 namespace {
 
 struct GtkPageBridge final : PageBridge {
-  void install(GtkWin& window) override { window.install_page_api(); }
+  void install(GtkWebWindow& window) override { window.install_page_api(); }
 };
 
 // Settles the page's promise; runs on the main loop, whichever thread
@@ -46,7 +46,7 @@ CommandReply reply_on_main_loop(WebKitScriptMessageReply* reply, JSCContext* con
 
 }  // namespace
 
-void GtkWin::install_page_api() {
+void GtkWebWindow::install_page_api() {
   auto* manager = content_manager_.get();
   const ShellNames& names = app_.names();
   std::string source = page_api_script(names, app_.bridge_token());
@@ -59,13 +59,13 @@ void GtkWin::install_page_api() {
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   const std::string signal = "script-message-with-reply-received::" + names.page_api;
-  g_signal_connect(manager, signal.c_str(), G_CALLBACK(&GtkWin::on_script_message), this);
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(&GtkWebWindow::on_script_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, names.page_api.c_str(), nullptr);
 }
 
-gboolean GtkWin::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                   gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                         gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // Any page can post here, so nothing it sends may throw past this point.
   try {
     self->handle_page_message(message, reply);
@@ -75,7 +75,7 @@ gboolean GtkWin::on_script_message(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
-void GtkWin::handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+void GtkWebWindow::handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
   const char* uri = webkit_web_view_get_uri(web_view_);
   const MessageSource source{label_, uri ? uri : "", app_.shows_asset_page(web_view_)};

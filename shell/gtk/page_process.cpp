@@ -9,8 +9,8 @@
 
 namespace shell::gtk {
 
-void GtkWin::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // Ended by the program itself, or with the window going: nothing to bring back.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || self->closing_) return;
   const PageEnd end = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageEnd::MemoryLimit : PageEnd::Crashed;
@@ -25,7 +25,7 @@ void GtkWin::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminati
   }
 }
 
-void GtkWin::follow_load(WebKitLoadEvent event) {
+void GtkWebWindow::follow_load(WebKitLoadEvent event) {
   provisional_ = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
   if (event == WEBKIT_LOAD_COMMITTED) {
     const char* uri = webkit_web_view_get_uri(web_view_);
@@ -33,8 +33,8 @@ void GtkWin::follow_load(WebKitLoadEvent event) {
   }
 }
 
-void GtkWin::on_uri_changed(WebKitWebView*, GParamSpec*, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_uri_changed(WebKitWebView*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // Outside a load the address changes only within the page on show (the
   // history API, a fragment): that is where the user is. During a load it
   // names a page that may never come.
@@ -43,9 +43,9 @@ void GtkWin::on_uri_changed(WebKitWebView*, GParamSpec*, gpointer data) {
   self->recovery_.shown(uri ? uri : "");
 }
 
-void GtkWin::open_again() { webkit_web_view_load_uri(web_view_, recovery_.address().c_str()); }
+void GtkWebWindow::open_again() { webkit_web_view_load_uri(web_view_, recovery_.address().c_str()); }
 
-void GtkWin::show_stopped_page() {
+void GtkWebWindow::show_stopped_page() {
   // Shown in place of the failed address, which stays the view's address;
   // with no base address the notice's document is about:blank, so it never
   // counts as a page of the asset store or of the site.
@@ -53,7 +53,7 @@ void GtkWin::show_stopped_page() {
   webkit_web_view_load_alternate_html(web_view_, html.c_str(), recovery_.address().c_str(), nullptr);
 }
 
-bool GtkWin::take_reload_action(WebKitPolicyDecision* decision) {
+bool GtkWebWindow::take_reload_action(WebKitPolicyDecision* decision) {
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!uri || uri != app_.description().names.reload_address()) return false;

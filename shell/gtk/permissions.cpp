@@ -43,7 +43,8 @@ Origin origin_of(WebKitWebView* view) {
 // One question in a bar: Allow and Block are kept, closing it is "not now".
 class PermissionBar {
  public:
-  PermissionBar(GtkWin& window, WebKitPermissionRequest* request, std::vector<PermissionKind> kinds, Origin origin)
+  PermissionBar(GtkWebWindow& window, WebKitPermissionRequest* request, std::vector<PermissionKind> kinds,
+                Origin origin)
       : window_(window), request_(request), kinds_(std::move(kinds)), origin_(std::move(origin)) {
     g_object_ref(request);
     bar_ = gtk_info_bar_new_with_buttons("_Allow", Allow, "_Block", Block, nullptr);
@@ -94,7 +95,7 @@ class PermissionBar {
     gtk_widget_destroy(self->bar_);  // deletes this
   }
 
-  GtkWin& window_;
+  GtkWebWindow& window_;
   WebKitPermissionRequest* request_;
   std::vector<PermissionKind> kinds_;
   Origin origin_;
@@ -105,8 +106,8 @@ class PermissionBar {
 
 }  // namespace
 
-gboolean GtkWin::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   const auto kinds = kinds_of(request);
   // Anything else, or a window that keeps no answers: refused, as the engine would.
   if (!self->conduct_.permissions || kinds.empty()) return FALSE;
@@ -132,8 +133,8 @@ gboolean GtkWin::on_permission_request(WebKitWebView* view, WebKitPermissionRequ
   return TRUE;
 }
 
-gboolean GtkWin::on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   static constexpr std::pair<std::string_view, PermissionKind> names[] = {
       {"notifications", PermissionKind::Notifications},
       {"geolocation", PermissionKind::Location},

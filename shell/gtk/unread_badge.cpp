@@ -6,8 +6,8 @@
 
 namespace shell::gtk {
 
-void GtkWin::on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   const char* title = webkit_web_view_get_title(view);
   self->app_.publish_unread_count(unread_count(title ? title : ""));
 }

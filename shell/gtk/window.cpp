@@ -16,7 +16,7 @@ std::string host_of(const std::string& address) {
 
 }  // namespace
 
-GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
+GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def)
     : app_(app),
       label_(def.label),
       shows_assets_(window_address(def.url, app.names().asset_origin()).asset_page),
@@ -32,7 +32,7 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def)
   build_window(def, false);
 }
 
-GtkWin::GtkWin(GtkApp& app, const WindowDef& def, GtkWin& opener)
+GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def, GtkWebWindow& opener)
     : app_(app),
       label_(def.label),
       shows_assets_(false),
@@ -44,14 +44,14 @@ GtkWin::GtkWin(GtkApp& app, const WindowDef& def, GtkWin& opener)
   build_window(def, true);
 }
 
-void GtkWin::build_view(const WindowDef& def, WebKitWebView* related_view) {
+void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   if (!def.accelerated_compositing || !app_.gpu()) {
     webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   // Our own reference: the view outlives its window until this object goes,
-  // so no signal of it can reach a deleted GtkWin. A related view takes its
+  // so no signal of it can reach a deleted GtkWebWindow. A related view takes its
   // opener's context, process and session.
   web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(related_view
                                                     ? g_object_new(WEBKIT_TYPE_WEB_VIEW,                              //
@@ -69,30 +69,31 @@ void GtkWin::build_view(const WindowDef& def, WebKitWebView* related_view) {
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
   if (conduct_.browser_keys) add_history_keys();
 
-  g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWin::on_load_changed), this);
-  g_signal_connect(web_view_, "load-failed", G_CALLBACK(&GtkWin::on_load_failed), this);
-  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
-  g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWin::on_create), this);
-  g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(&GtkWin::on_ready_to_show), this);
-  g_signal_connect(web_view_, "close", G_CALLBACK(&GtkWin::on_view_close), this);
-  g_signal_connect(web_view_, "permission-request", G_CALLBACK(&GtkWin::on_permission_request), this);
-  g_signal_connect(web_view_, "query-permission-state", G_CALLBACK(&GtkWin::on_query_permission_state), this);
-  g_signal_connect(web_view_, "show-notification", G_CALLBACK(&GtkWin::on_show_notification), this);
-  g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWin::on_drag_data_received), this);
-  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_web_process_terminated), this);
-  g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri_changed), this);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWebWindow::on_load_changed), this);
+  g_signal_connect(web_view_, "load-failed", G_CALLBACK(&GtkWebWindow::on_load_failed), this);
+  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
+  g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWebWindow::on_create), this);
+  g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(&GtkWebWindow::on_ready_to_show), this);
+  g_signal_connect(web_view_, "close", G_CALLBACK(&GtkWebWindow::on_view_close), this);
+  g_signal_connect(web_view_, "permission-request", G_CALLBACK(&GtkWebWindow::on_permission_request), this);
+  g_signal_connect(web_view_, "query-permission-state", G_CALLBACK(&GtkWebWindow::on_query_permission_state), this);
+  g_signal_connect(web_view_, "show-notification", G_CALLBACK(&GtkWebWindow::on_show_notification), this);
+  g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWebWindow::on_drag_data_received), this);
+  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWebWindow::on_web_process_terminated), this);
+  g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWebWindow::on_uri_changed), this);
   // The program's own window speaks for the site; a sign-in pop-up's title
   // says nothing of unread mail.
   if (conduct_.unread_count && !related_view) {
-    g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWin::on_title_changed), this);
+    g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWebWindow::on_title_changed), this);
   }
   if (conduct_.browser_keys) {
-    g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWin::on_button_press), this);
+    g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWebWindow::on_button_press), this);
   }
-  if (conduct_.spell_checking) g_signal_connect(web_view_, "context-menu", G_CALLBACK(&GtkWin::on_context_menu), this);
+  if (conduct_.spell_checking)
+    g_signal_connect(web_view_, "context-menu", G_CALLBACK(&GtkWebWindow::on_context_menu), this);
 }
 
-void GtkWin::build_window(const WindowDef& def, bool requested) {
+void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   // The application lives as long as one of its windows does.
   gtk_window_set_application(GTK_WINDOW(window_), app_.application());
@@ -122,12 +123,12 @@ void GtkWin::build_window(const WindowDef& def, bool requested) {
   keeps_state_ = def.keeps_state && app_.description().website_data.has_value();
   if (keeps_state_) restore_state();
 
-  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWin::on_delete), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWin::on_destroy), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWin::on_window_state), this);
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWin::on_key_press), this);
-  g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkWin::on_active_changed), this);
-  if (keeps_state_) g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkWin::on_configure), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWebWindow::on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWebWindow::on_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWebWindow::on_window_state), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWebWindow::on_key_press), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkWebWindow::on_active_changed), this);
+  if (keeps_state_) g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkWebWindow::on_configure), this);
 
   // A requested window waits for the engine to say it is ready.
   if (requested) return;
@@ -135,12 +136,12 @@ void GtkWin::build_window(const WindowDef& def, bool requested) {
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
 
-void GtkWin::add_bar(GtkWidget* bar, const std::string& what) {
+void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what) {
   gtk_box_pack_start(GTK_BOX(bars_), bar, FALSE, FALSE, 0);
   // Said once it is on screen, when its buttons can be pressed.
   g_object_set_data_full(G_OBJECT(bar), "vm-what", g_strdup(what.c_str()), g_free);
   g_signal_connect(bar, "map", G_CALLBACK(+[](GtkWidget* shown, gpointer self) {
-                     auto* window = static_cast<GtkWin*>(self);
+                     auto* window = static_cast<GtkWebWindow*>(self);
                      window->app_.trace(window->label_,
                                         std::string("bar shown: ") +
                                             static_cast<const char*>(g_object_get_data(G_OBJECT(shown), "vm-what")));
@@ -149,20 +150,20 @@ void GtkWin::add_bar(GtkWidget* bar, const std::string& what) {
   gtk_widget_show_all(bar);
 }
 
-GtkWin::~GtkWin() {
+GtkWebWindow::~GtkWebWindow() {
   g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   g_signal_handlers_disconnect_by_data(web_view_, this);
   g_object_unref(web_view_);
 }
 
-App& GtkWin::app() { return app_; }
+App& GtkWebWindow::app() { return app_; }
 
 bool GtkApp::shows_asset_page(WebKitWebView* view) const {
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   return uri && address_scheme(uri) == names().scheme;
 }
 
-Status GtkWin::eval(const std::string& script) {
+Status GtkWebWindow::eval(const std::string& script) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   if (!committed_) {
     pending_scripts_.push_back(script);
@@ -173,7 +174,7 @@ Status GtkWin::eval(const std::string& script) {
   return Status::ok();
 }
 
-void GtkWin::on_committed() {
+void GtkWebWindow::on_committed() {
   if (committed_) return;
   committed_ = true;
   auto scripts = std::move(pending_scripts_);
@@ -181,13 +182,13 @@ void GtkWin::on_committed() {
   for (const auto& script : scripts) static_cast<void>(eval(script));
 }
 
-Status GtkWin::set_title(const std::string& title) {
+Status GtkWebWindow::set_title(const std::string& title) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
   return Status::ok();
 }
 
-Status GtkWin::load(const std::string& url) {
+Status GtkWebWindow::load(const std::string& url) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   // The program chose this page: earlier failures were another page's.
   recovery_.opened_afresh();
@@ -197,9 +198,9 @@ Status GtkWin::load(const std::string& url) {
   return Status::ok();
 }
 
-void GtkWin::present() { gtk_window_present(GTK_WINDOW(window_)); }
+void GtkWebWindow::present() { gtk_window_present(GTK_WINDOW(window_)); }
 
-Status GtkWin::close() {
+Status GtkWebWindow::close() {
   if (closing_) return Status::ok();
   closing_ = true;
   // Destroyed by the event loop, after the caller's handler has returned.
@@ -214,24 +215,24 @@ Status GtkWin::close() {
   return Status::ok();
 }
 
-gboolean GtkWin::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   if (self->app_.handlers().on_window_event) {
     self->app_.handlers().on_window_event(*self, WindowEvent{WindowEventKind::CloseRequested, {}});
   }
   return FALSE;  // the window closes as the user asked
 }
 
-void GtkWin::on_destroy(GtkWidget*, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // However the window goes (closed, Quit, a signal), it is kept as it was.
   if (self->keeps_state_) self->save_state();
   self->closing_ = true;
   self->app_.window_destroyed(self);
 }
 
-void GtkWin::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   static const char* const steps[] = {"started", "redirected", "committed", "finished"};
   const char* uri = webkit_web_view_get_uri(view);
   self->app_.trace(self->label_, std::string(steps[event]) + " " + (uri ? uri : ""));
@@ -239,17 +240,17 @@ void GtkWin::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointe
   if (event == WEBKIT_LOAD_COMMITTED) self->on_committed();
 }
 
-gboolean GtkWin::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   self->app_.trace(self->label_, std::string("failed ") + (uri ? uri : "") + ": " + (error ? error->message : ""));
   return FALSE;  // the view shows its own error page
 }
 
-gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer data) {
+gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer data) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* self = static_cast<GtkWin*>(data);
+      auto* self = static_cast<GtkWebWindow*>(data);
       if (self->take_reload_action(decision)) return TRUE;
       // A window opened on a web site never turns into one of the
       // application's own pages, whatever the site asks.
@@ -265,11 +266,12 @@ gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
       }
       return FALSE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: return decide_new_window(static_cast<GtkWin*>(data), decision);
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      return decide_new_window(static_cast<GtkWebWindow*>(data), decision);
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       // What the view cannot show is saved where downloads are kept, or
       // never downloaded at all.
-      auto* self = static_cast<GtkWin*>(data);
+      auto* self = static_cast<GtkWebWindow*>(data);
       if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
         if (self->conduct_.downloads) {
           webkit_policy_decision_download(decision);
@@ -284,9 +286,9 @@ gboolean GtkWin::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   }
 }
 
-void GtkWin::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
-                                   guint, guint time, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+void GtkWebWindow::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                                         GtkSelectionData* selection, guint, guint time, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // Only dropped files are taken, before WebKit can open one in place of the
   // page; every other drag (a page's own drag and drop) goes on to WebKit.
   WindowEvent event{WindowEventKind::FileDrop, {}};
@@ -315,8 +317,8 @@ bool acts_before_the_page(const GdkEventKey* event) {
 
 }  // namespace
 
-gboolean GtkWin::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   GtkWindow* window = GTK_WINDOW(widget);
   // GTK would try the menu's shortcuts before the focused widget. A browser
   // tab gives the page the key first, so the page's editor and its own
@@ -335,8 +337,8 @@ gboolean GtkWin::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer da
   return TRUE;
 }
 
-gboolean GtkWin::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   self->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   self->state_.fullscreen = self->fullscreen_;
   self->state_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;

@@ -28,7 +28,7 @@ GdkPixbuf* decode_png(const std::string& png) {
 
 }  // namespace
 
-void set_window_icons(const std::vector<std::string>& pngs, const std::vector<GtkWin*>& made) {
+void set_window_icons(const std::vector<std::string>& pngs, const std::vector<GtkWebWindow*>& made) {
   GList* pictures = nullptr;
   for (const auto& png : pngs) {
     if (GdkPixbuf* picture = decode_png(png)) pictures = g_list_append(pictures, picture);
@@ -36,7 +36,7 @@ void set_window_icons(const std::vector<std::string>& pngs, const std::vector<Gt
   if (!pictures) return;
   // The default reaches windows made from now on only.
   gtk_window_set_default_icon_list(pictures);
-  for (GtkWin* window : made) gtk_window_set_icon_list(GTK_WINDOW(window->widget()), pictures);
+  for (GtkWebWindow* window : made) gtk_window_set_icon_list(GTK_WINDOW(window->widget()), pictures);
   g_list_free_full(pictures, g_object_unref);
 }
 

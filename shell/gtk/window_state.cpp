@@ -10,7 +10,7 @@ constexpr const char* state_file = "window.ini";
 
 }  // namespace
 
-void GtkWin::restore_state() {
+void GtkWebWindow::restore_state() {
   auto text = app_.read_kept(state_file);
   if (!text) return;  // the first launch: the definition's size
   auto kept = WindowState::read(*text);
@@ -27,10 +27,10 @@ void GtkWin::restore_state() {
   if (state_.zoom != 1.0) webkit_web_view_set_zoom_level(web_view_, state_.zoom);
 }
 
-void GtkWin::save_state() { app_.keep(state_file, state_.write()); }
+void GtkWebWindow::save_state() { app_.keep(state_file, state_.write()); }
 
-gboolean GtkWin::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
-  auto* self = static_cast<GtkWin*>(data);
+gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   // The size to come back to: the one the window has when it is neither
   // maximised nor full screen.
   GtkWindow* window = GTK_WINDOW(widget);

@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "app_request/form_rules.hpp"
 #include "bundle_layout.hpp"
 #include "common/app_config.hpp"
 #include "common/file_io.hpp"
 #include "common/markup_escape.hpp"
 #include "desktop/app_identity.hpp"
-#include "app_request/form_rules.hpp"
 #include "template_stage.hpp"
 #include "text_substitution.hpp"
 

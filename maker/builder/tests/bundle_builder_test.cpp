@@ -39,8 +39,12 @@ struct Workbench {
     write_png(assets() / "app.png", 300, 200);
     write_fake_sips(root.path() / "tools" / "sips", root.path() / "sips.log");
     write_fake_iconutil(root.path() / "tools" / "iconutil", root.path() / "iconutil.log");
-    environment = {home(), resources(), root.path() / "tools" / "sips", root.path() / "tools" / "iconutil",
-                   build::website_url, {&app_folder, &icons_folder}};
+    environment = {home(),
+                   resources(),
+                   root.path() / "tools" / "sips",
+                   root.path() / "tools" / "iconutil",
+                   build::website_url,
+                   {&app_folder, &icons_folder}};
   }
   fs::path home() const { return root.path() / "home"; }
   fs::path resources() const { return root.path() / "maker resources"; }

@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vellmark::link_rule;
 using vellmark::GuardedText;
+using vellmark::link_rule;
 using vellmark::updates::download_update;
 using vellmark::updates::open_web_link;
 using vellmark::updates::testing::TempFolder;

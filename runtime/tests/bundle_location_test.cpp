@@ -1,4 +1,4 @@
-#include "runtime/config_location.hpp"
+#include "runtime/bundle_location.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "background.hpp"
+#include "command_threads.hpp"
 
 namespace vellmark::maker {
 
-Background::Background() : builder_([this] { run_builds(); }) {}
+CommandThreads::CommandThreads() : builder_([this] { run_builds(); }) {}
 
-Background::~Background() {
+CommandThreads::~CommandThreads() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -14,7 +14,7 @@ Background::~Background() {
   builder_.join();
 }
 
-void Background::start(Lane lane, std::function<void()> job) {
+void CommandThreads::start(Lane lane, std::function<void()> job) {
   if (lane == Lane::own_thread) {
     // Nothing waits for these: a check that hangs on the network is simply
     // abandoned when the program ends.
@@ -28,7 +28,7 @@ void Background::start(Lane lane, std::function<void()> job) {
   wake_.notify_one();
 }
 
-void Background::run_builds() {
+void CommandThreads::run_builds() {
   for (;;) {
     std::function<void()> job;
     {

@@ -10,14 +10,14 @@
 
 namespace vellmark::maker {
 
-class Background {
+class CommandThreads {
  public:
-  Background();
+  CommandThreads();
   // Waits for a build under way and drops those not yet started. The
   // program itself ends without waiting for anything (see main).
-  ~Background();
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
+  ~CommandThreads();
+  CommandThreads(const CommandThreads&) = delete;
+  CommandThreads& operator=(const CommandThreads&) = delete;
 
   void start(Lane lane, std::function<void()> job);
 

@@ -1,0 +1,19 @@
+#pragma once
+// The app's launcher entry kept up with where its bundle is.
+#include <filesystem>
+#include <optional>
+
+#include "common/app_config.hpp"
+#include "common/result.hpp"
+#include "desktop/launcher.hpp"
+#include "desktop/xdg_dirs.hpp"
+
+namespace vellmark::runtime {
+
+// Registers the bundle with the desktop when its launcher entry is missing
+// or names another place (the bundle was moved or copied here). Nothing
+// when the executable is not inside a bundle.
+Status refresh_launcher(const std::filesystem::path& executable, const desktop::BundleFacts& facts,
+                        const AppConfig& config, const std::optional<desktop::XdgDirs>& dirs);
+
+}  // namespace vellmark::runtime
