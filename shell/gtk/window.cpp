@@ -252,19 +252,12 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* self = static_cast<GtkWebWindow*>(data);
       if (self->take_reload_action(decision)) return TRUE;
-      // A window opened on a web site never turns into one of the
-      // application's own pages, whatever the site asks.
-      if (self->shows_assets_) return FALSE;
       auto* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      const std::string scheme = uri ? address_scheme(uri) : std::string();
-      const ShellNames& names = self->app_.names();
-      if (scheme == names.scheme || scheme == names.file_scheme()) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      return FALSE;
+      if (navigation_allowed(self->app_.names(), self->shows_assets_, uri ? uri : "")) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       return decide_new_window(static_cast<GtkWebWindow*>(data), decision);

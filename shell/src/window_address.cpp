@@ -21,4 +21,10 @@ std::string address_scheme(std::string_view address) {
   return {};
 }
 
+bool navigation_allowed(const ShellNames& names, bool shows_assets, std::string_view address) {
+  if (shows_assets) return true;
+  const std::string scheme = address_scheme(address);
+  return scheme != names.scheme && scheme != names.file_scheme();
+}
+
 }  // namespace shell

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/shell_names.hpp"
+
 namespace shell {
 
 // A window definition's url: an absolute web address stays as it is;
@@ -17,5 +19,11 @@ WindowAddress window_address(std::string_view url, std::string_view asset_origin
 // The address's scheme in lower case (schemes are case-insensitive); empty
 // when it has none.
 std::string address_scheme(std::string_view address);
+
+// Whether a window may go to `address` within itself: one showing the
+// application's own pages goes anywhere its pages lead; one opened on a web
+// site never turns into one of the application's pages or local files,
+// whatever the site asks.
+bool navigation_allowed(const ShellNames& names, bool shows_assets, std::string_view address);
 
 }  // namespace shell

@@ -40,4 +40,30 @@ TEST(WindowAddress, SchemesAreReadAsTheStandardWritesThem) {
   for (const auto& [address, scheme] : cases) EXPECT_EQ(shell::address_scheme(address), scheme) << address;
 }
 
+TEST(WindowAddress, ASiteWindowNeverGoesToTheApplicationsOwnPagesOrFiles) {
+  shell::ShellNames names;
+  names.scheme = "vellmark";
+  struct Case {
+    bool shows_assets;
+    const char* address;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {false, "https://example.com/next", true},
+      {false, "about:blank", true},
+      {false, "", true},
+      {false, "vellmark://localhost/index.html", false},
+      {false, "VELLMARK://localhost/index.html", false},
+      {false, "vellmark-file://localhost/etc/passwd", false},
+      {false, "Vellmark-File://localhost/a", false},
+      {true, "vellmark://localhost/index.html", true},
+      {true, "vellmark-file://localhost/a.png", true},
+      {true, "https://example.com/", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::navigation_allowed(names, c.shows_assets, c.address), c.allowed)
+        << c.address << (c.shows_assets ? " from the application's page" : " from a site");
+  }
+}
+
 }  // namespace
