@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "desktop/app_identity.hpp"
+#include "desktop/plist_scan.hpp"
 
 namespace {
 

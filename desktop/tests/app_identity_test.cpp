@@ -1,4 +1,5 @@
 #include "desktop/app_identity.hpp"
+#include "desktop/plist_scan.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

@@ -20,6 +20,7 @@
 #include "common/file_io.hpp"
 #include "common/markup_escape.hpp"
 #include "desktop/app_identity.hpp"
+#include "desktop/plist_scan.hpp"
 #include "template_stage.hpp"
 #include "text_substitution.hpp"
 
