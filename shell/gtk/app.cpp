@@ -17,12 +17,6 @@ std::string random_token() {
   return token;
 }
 
-std::string canonical_text(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto canonical = std::filesystem::weakly_canonical(path, ec);
-  return (ec ? path : canonical).string();
-}
-
 }  // namespace
 
 GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers handlers, bool gpu)
@@ -37,7 +31,7 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
   const char* debug = std::getenv(description_.names.variable("DEBUG").c_str());
   debug_ = debug && std::string(debug) == "1";
   menus_ = standard_menus(description_.package_name, application_name(description_.package_name));
-  for (const auto& file : description_.local_files) allow_local_file(file);
+  for (const auto& file : description_.local_files) local_files_.allow(file);
 }
 
 GtkApp::~GtkApp() {
@@ -161,11 +155,7 @@ void GtkApp::trace(const std::string& label, const std::string& text) const {
   if (debug_) std::cerr << "window `" << label << "`: " << text << std::endl;
 }
 
-void GtkApp::allow_local_file(const std::filesystem::path& path) { local_files_.insert(canonical_text(path)); }
-
-bool GtkApp::local_file_allowed(const std::filesystem::path& path) const {
-  return local_files_.count(canonical_text(path)) > 0;
-}
+void GtkApp::allow_local_file(const std::filesystem::path& path) { local_files_.allow(path); }
 
 void GtkApp::window_destroyed(GtkWebWindow* window) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {

@@ -11,6 +11,7 @@
 
 #include "browser_keys.hpp"
 #include "gobject_ptr.hpp"
+#include "local_files.hpp"
 #include "shell/app.hpp"
 #include "shell/menu_model.hpp"
 #include "shell/page_recovery.hpp"
@@ -207,7 +208,6 @@ class GtkApp final : public App {
 
   // Local files that asset-store pages may load.
   void allow_local_file(const std::filesystem::path& path);
-  bool local_file_allowed(const std::filesystem::path& path) const;
 
   void window_destroyed(GtkWebWindow* window);
   void quit();
@@ -259,7 +259,7 @@ class GtkApp final : public App {
   bool debug_ = false;
   std::string bridge_token_;
   std::vector<Menu> menus_;
-  std::set<std::string> local_files_;
+  LocalFiles local_files_;
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   bool running_ = false;
   int popups_opened_ = 0;

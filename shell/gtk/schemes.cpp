@@ -65,31 +65,18 @@ void GtkApp::serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
   // Only the application's own pages may read files, and only those the user
   // picked (or that the application named): never any path a page asks for.
-  if (!self->description_.page_bridge || !self->shows_asset_page(webkit_uri_scheme_request_get_web_view(request))) {
-    refuse(request, "local files are only available to the application's pages");
-    return;
-  }
+  const bool from_application_page =
+      self->description_.page_bridge && self->shows_asset_page(webkit_uri_scheme_request_get_web_view(request));
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   GCharPtr decoded(g_uri_unescape_string(raw_path ? raw_path : "", nullptr));
-  std::filesystem::path path(decoded ? decoded.get() : "");
-  if (!path.is_absolute() || !self->local_file_allowed(path)) {
-    refuse(request, "not an allowed local file: " + path.string());
-    return;
-  }
-  // Close-on-exec ("e"): the opener may be started while this file is open.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rbe"), &std::fclose);
-  std::string bytes;
-  char buffer[1 << 16];
-  for (std::size_t got; in && (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.append(buffer, got);
-  if (!in || std::ferror(in.get())) {
-    refuse(request, "cannot read " + path.string());
-    return;
-  }
+  const std::string path = decoded ? decoded.get() : "";
+  auto bytes = self->local_files_.read(path, from_application_page);
+  if (!bytes) return refuse(request, bytes.error());
   gboolean uncertain = FALSE;
   GCharPtr type(
-      g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &uncertain));
+      g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), &uncertain));
   GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
-  finish(request, std::move(bytes), mime ? mime.get() : "application/octet-stream", 200, {});
+  finish(request, std::move(*bytes), mime ? mime.get() : "application/octet-stream", 200, {});
 }
 
 }  // namespace shell::gtk
