@@ -354,9 +354,10 @@ ABOUT_PARAGRAPHS = [
 
 
 PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
-# Pixels that may differ from a reference picture: a caret or one glyph's
-# edge, far fewer than a lost rule (a toast's colour, the icon font) changes.
-PICTURE_SLACK = 60
+# Pixels that may differ from a reference picture: a few at a glyph's edge,
+# fewer than a lost rule changes (the information symbol alone has some 85
+# dark pixels, a toast's colour thousands).
+PICTURE_SLACK = 20
 
 
 class PageLooks(PageSession, unittest.TestCase):
