@@ -5,6 +5,11 @@ be measured against the tree before it in the same run.
 
   compare.py BEFORE AFTER [--runs N]     (BEFORE, AFTER: VellmarkApp files)
 
+With --maker, BEFORE and AFTER are two build folders instead, and each
+round starts both makers and Chromium on each build's own page files (as
+launch_bench.py does for one build), timing launch to form on screen. Each
+build's page is read from the source tree its CMakeCache.txt names.
+
 Nothing is asserted; the medians and their ratio are printed as a Markdown
 table.
 """
@@ -23,7 +28,48 @@ sys.path.insert(0, HERE)
 
 import harness  # noqa: E402
 import launch_bench  # noqa: E402
+import screen  # noqa: E402
 import sites  # noqa: E402
+
+
+def source_dir_of(build_dir):
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                return line.split("=", 1)[1].strip()
+    raise RuntimeError(f"no source folder named in {build_dir}/CMakeCache.txt")
+
+
+def compare_makers(before, after, runs):
+    proxy_env = launch_bench.closed_port_proxy_env()
+    sites_open, programs = [], {}
+    try:
+        for label, build in (("before", before), ("after", after)):
+            site = sites.MakerPageSite(source_dir_of(build), build)
+            sites_open.append(site)
+            programs.update(launch_bench.maker_programs(build, site, " " + label))
+        times = {name: [] for name in programs}
+        with harness.Xvfb() as xvfb:
+            scr = screen.Screen(xvfb.display)
+            try:
+                for counted, order in launch_bench.rounds(runs, list(programs)):
+                    for name in order:
+                        seconds = launch_bench.time_form(programs[name], xvfb, scr, proxy_env)
+                        if counted:
+                            times[name].append(seconds)
+                        print(f"  {name:16s} {seconds:6.3f} s{'' if counted else '  (warm-up)'}", flush=True)
+            finally:
+                scr.close()
+    finally:
+        for site in sites_open:
+            site.close()
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    print(f"\n| Maker | Launch to form (median of {runs}) | Chromium, same page (median) | Ratio |\n|---|---|---|---|")
+    for label in ("before", "after"):
+        maker, chromium = medians["maker " + label], medians["chromium " + label]
+        print(f"| {label} | {maker:.2f} s | {chromium:.2f} s | {maker / chromium:.2f} |")
+    for name, values in times.items():
+        print(f"- {name} samples (s): " + ", ".join(f"{v:.2f}" for v in values))
 
 
 def main():
@@ -31,7 +77,11 @@ def main():
     parser.add_argument("before")
     parser.add_argument("after")
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--maker", action="store_true")
     args = parser.parse_args()
+    if args.maker:
+        compare_makers(os.path.abspath(args.before), os.path.abspath(args.after), args.runs)
+        return
     proxy_env = launch_bench.closed_port_proxy_env()
     site = sites.LoadTimingSite()
     folder = tempfile.mkdtemp(prefix="vellmark-bench-compare-")

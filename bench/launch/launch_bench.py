@@ -183,23 +183,35 @@ def rounds(runs, names):
 
 # -- maker start ----------------------------------------------------------------
 
-def bench_maker(build_dir, runs, xvfb, scr, proxy_env):
-    maker = os.path.join(build_dir, "Vellmark.app", "Contents", "MacOS", "Vellmark")
-    site = sites.MakerPageSite(SOURCE_DIR, build_dir)
-    times = {"maker": [], "chromium": []}
+def time_form(argv, xvfb, scr, proxy_env):
+    """Seconds from starting `argv` (a list, or a function of a fresh Chromium
+    profile folder giving one) to the maker form on screen."""
+    harness.wait_for(lambda: screen_empty(scr), timeout=30, what="an empty screen")
+    profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
+    launch = Launch(argv(profile) if callable(argv) else argv, xvfb, proxy_env)
     try:
-        for counted, order in rounds(runs, ["maker", "chromium"]):
+        return wait_form(scr, launch)
+    finally:
+        launch.stop()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def maker_programs(build_dir, site, label=""):
+    """The build's maker and Chromium on `site`'s copy of its page, by name."""
+    maker = os.path.join(build_dir, "Vellmark.app", "Contents", "MacOS", "Vellmark")
+    # The maker's window is 470 by 430 inside its frame, under a menu bar.
+    return {"maker" + label: [maker],
+            "chromium" + label: lambda profile: chromium_argv(site.url + "/index.html", profile, (470, 455))}
+
+
+def bench_maker(build_dir, runs, xvfb, scr, proxy_env):
+    site = sites.MakerPageSite(SOURCE_DIR, build_dir)
+    programs = maker_programs(build_dir, site)
+    times = {name: [] for name in programs}
+    try:
+        for counted, order in rounds(runs, list(programs)):
             for name in order:
-                harness.wait_for(lambda: screen_empty(scr), timeout=30, what="an empty screen")
-                profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
-                # The maker's window is 470 by 430 inside its frame, under a menu bar.
-                argv = [maker] if name == "maker" else chromium_argv(site.url + "/index.html", profile, (470, 455))
-                launch = Launch(argv, xvfb, proxy_env)
-                try:
-                    seconds = wait_form(scr, launch)
-                finally:
-                    launch.stop()
-                    shutil.rmtree(profile, ignore_errors=True)
+                seconds = time_form(programs[name], xvfb, scr, proxy_env)
                 if counted:
                     times[name].append(seconds)
                 print(f"  maker start  {name:9s} {seconds:7.3f} s{'' if counted else '  (warm-up)'}", flush=True)

@@ -97,3 +97,24 @@ def average_rgb(png):
             sums[channel] += sum(row[channel::4])
     count = width * height
     return tuple(int(total / count + 0.5) for total in sums)
+
+
+def differing_pixels(png_a, png_b, threshold=48):
+    """Where two pictures of one size differ: (count, box) of the pixels whose
+    colour moved by more than `threshold` in any channel, box being
+    (left, top, right, bottom) around them or None."""
+    width, height, rows_a = rgba_rows(png_a)
+    size_b = rgba_rows(png_b)
+    if size_b[:2] != (width, height):
+        raise ValueError(f"pictures of different sizes: {width}x{height} and {size_b[0]}x{size_b[1]}")
+    count, box = 0, None
+    for y, (row_a, row_b) in enumerate(zip(rows_a, size_b[2])):
+        if row_a == row_b:
+            continue
+        for x in range(width):
+            i = 4 * x
+            if max(abs(row_a[i + c] - row_b[i + c]) for c in range(3)) > threshold:
+                count += 1
+                box = (x, y, x + 1, y + 1) if box is None else (
+                    min(box[0], x), min(box[1], y), max(box[2], x + 1), max(box[3], y + 1))
+    return count, box

@@ -8,11 +8,13 @@ import re
 import shutil
 import struct
 import tempfile
+import time
 import unittest
 import zlib
 
 import harness
-from png_pixels import average_rgb
+import screen
+from png_pixels import average_rgb, differing_pixels
 
 NAME_RULE = "Only characters and spaces are allowed for the name"
 URL_RULE = "You did not enter a valid URL, make sure it starts with http:// or https://"
@@ -91,6 +93,17 @@ class PageSession(harness.MakerFixture):
 
     def window(self, title):
         return harness.wait_for(lambda: harness.windows_named(self.xvfb.display, title), what=f"window {title!r}")[0]
+
+    def box_is_open(self):
+        """The box is shown and in its place: it is positioned after it
+        becomes visible, and a click before that misses its buttons."""
+        return self.driver.execute("const box = document.querySelector('.info-box');"
+                                   "if (box === null || box.querySelector('#updates_button') === null"
+                                   "    || getComputedStyle(box).visibility !== 'visible'"
+                                   "    || box.getClientRects().length === 0) return false;"
+                                   "const r = box.getBoundingClientRect();"
+                                   "return r.left >= 0 && r.top >= 0 && r.right <= innerWidth"
+                                   "  && r.bottom <= innerHeight;")
 
 
 class Sent:
@@ -340,6 +353,85 @@ ABOUT_PARAGRAPHS = [
 ]
 
 
+PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
+# Pixels that may differ from a reference picture: a few at a glyph's edge,
+# fewer than a lost rule changes (the information symbol alone has some 85
+# dark pixels, a toast's colour thousands).
+PICTURE_SLACK = 20
+
+
+class PageLooks(PageSession, unittest.TestCase):
+    """The page as drawn against reference pictures of the maker's own build,
+    so that a change to what styles it (Metro's sheet or script, the page's
+    own sheet) shows on screen only where it means to. With
+    VELLMARK_NEW_PICTURES=1 the pictures are taken anew instead."""
+
+    def setUp(self):
+        super().setUp()
+        self.driver.execute("document.querySelectorAll('.info-box, .overlay').forEach((e) => e.remove());"
+                            "document.querySelectorAll('input').forEach((i) => { i.value = ''; });"
+                            "document.activeElement.blur(); scrollTo(0, 0);")
+
+    def assert_looks_like(self, name):
+        # Every font in use is in before the picture is taken.
+        harness.wait_for(lambda: self.driver.execute("return document.fonts.status === 'loaded'"),
+                         what="the page's fonts")
+        # The window as the screen shows it, menu bar included. (The driver's
+        # own pictures of the page came back for every other call at best.)
+        # The screen follows the page a frame or more behind: the picture is
+        # taken once two grabs a moment apart agree.
+        x, y, width, height = harness.window_geometry(self.xvfb.display, self.window("Vellmark"))
+        grabber = screen.Screen(self.xvfb.display)
+        frames = [None]
+
+        def settled():
+            time.sleep(0.3)
+            frames.append(grabber.grab(width, height, x, y).data)
+            return frames[-1] == frames[-2]
+        try:
+            harness.wait_for(settled, what="the window to settle")
+            seen = grabber.grab(width, height, x, y).png()
+        finally:
+            grabber.close()
+        path = os.path.join(PICTURES, name + ".png")
+        if os.environ.get("VELLMARK_NEW_PICTURES") == "1":
+            os.makedirs(PICTURES, exist_ok=True)
+            with open(path, "wb") as out:
+                out.write(seen)
+            return
+        with open(path, "rb") as reference:
+            count, box = differing_pixels(reference.read(), seen)
+        if count > PICTURE_SLACK:
+            kept = os.environ.get("VELLMARK_TEST_LOGS")
+            if kept:
+                os.makedirs(kept, exist_ok=True)
+                with open(os.path.join(kept, f"{name}-seen-{os.getpid()}.png"), "wb") as out:
+                    out.write(seen)
+            self.fail(f"{name}: {count} pixels differ from the reference picture, within {box}")
+
+    def test_form(self):
+        self.assert_looks_like("maker_form")
+
+    def test_toasts(self):
+        for kind, call, text in (("alert", "showAlertToast", "URL cannot be empty"),
+                                 ("success", "showNormalToast", "No update available")):
+            with self.subTest(kind):
+                self.clear_toasts()
+                self.driver.execute(f"window.{call}(arguments[0], 600000, 150);", text)
+                # Shown once it has faded in all the way.
+                harness.wait_for(lambda: self.driver.execute(
+                    "const t = document.querySelector('.toast');"
+                    "return t !== null && getComputedStyle(t).opacity === '1';"), what=f"the {kind} toast")
+                self.assertEqual(self.toasts(), [[text, [kind]]])
+                self.assert_looks_like(f"maker_toast_{kind}")
+        self.clear_toasts()
+
+    def test_about_box(self):
+        self.driver.click("#app_info")
+        harness.wait_for(self.box_is_open, what="the about box")
+        self.assert_looks_like("maker_about_box")
+
+
 class AboutBox(PageSession, unittest.TestCase):
     @classmethod
     def maker_env(cls):
@@ -367,17 +459,6 @@ class AboutBox(PageSession, unittest.TestCase):
             self.close_box()
         self.driver.click("#app_info")
         harness.wait_for(self.box_is_open, what="the about box")
-
-    def box_is_open(self):
-        """The box is shown and in its place: it is positioned after it
-        becomes visible, and a click before that misses its buttons."""
-        return self.driver.execute("const box = document.querySelector('.info-box');"
-                                   "if (box === null || box.querySelector('#updates_button') === null"
-                                   "    || getComputedStyle(box).visibility !== 'visible'"
-                                   "    || box.getClientRects().length === 0) return false;"
-                                   "const r = box.getBoundingClientRect();"
-                                   "return r.left >= 0 && r.top >= 0 && r.right <= innerWidth"
-                                   "  && r.bottom <= innerHeight;")
 
     def close_box(self):
         """Closes the about box with its cross; the box leaves the document."""

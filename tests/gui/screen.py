@@ -1,10 +1,13 @@
 """Reads what an X display shows, straight from the server through libX11
 (ctypes, no extra packages). Grabbing the root window of a private Xvfb
 gives exactly what every mapped window has drawn, so the same check works
-for any program without knowing its window id."""
+for any program without knowing its window id. The GUI tests take their
+pictures of a window the same way, from its place on the screen."""
 
 import ctypes
 import ctypes.util
+import struct
+import zlib
 
 
 class _Funcs(ctypes.Structure):
@@ -46,8 +49,8 @@ class Screen:
             raise RuntimeError(f"cannot open display {display}")
         self.root = _x11.XDefaultRootWindow(self.handle)
 
-    def grab(self, width, height):
-        image = _x11.XGetImage(self.handle, self.root, 0, 0, width, height, _ALL_PLANES, _ZPIXMAP)
+    def grab(self, width, height, x=0, y=0):
+        image = _x11.XGetImage(self.handle, self.root, x, y, width, height, _ALL_PLANES, _ZPIXMAP)
         if not image:
             raise RuntimeError("XGetImage failed")
         try:
@@ -85,14 +88,26 @@ class Frame:
         b, g, r = self.data[at], self.data[at + 1], self.data[at + 2]
         return (r << 16) | (g << 8) | b
 
+    def _rgb_rows(self):
+        for y in range(self.height):
+            row = self.data[y * self.stride:y * self.stride + self.width * 4]
+            pixels = bytearray(self.width * 3)
+            pixels[0::3] = row[2::4]
+            pixels[1::3] = row[1::4]
+            pixels[2::3] = row[0::4]
+            yield pixels
+
+    def png(self):
+        """The frame as an 8-bit RGB PNG picture."""
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        raw = b"".join(b"\0" + bytes(row) for row in self._rgb_rows())
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
     def save_ppm(self, path):
         """For looking at a frame by eye (convert it with /usr/bin/convert)."""
         with open(path, "wb") as out:
             out.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
-            for y in range(self.height):
-                row = self.data[y * self.stride:y * self.stride + self.width * 4]
-                pixels = bytearray(self.width * 3)
-                pixels[0::3] = row[2::4]
-                pixels[1::3] = row[1::4]
-                pixels[2::3] = row[0::4]
+            for pixels in self._rgb_rows():
                 out.write(pixels)
