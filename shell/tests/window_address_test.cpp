@@ -44,21 +44,21 @@ TEST(WindowAddress, ASiteWindowNeverGoesToTheApplicationsOwnPagesOrFiles) {
   shell::ShellNames names;
   names.scheme = "vellmark";
   struct Case {
-    bool shows_assets;
     const char* address;
+    bool shows_assets;
     bool allowed;
   };
   const Case cases[] = {
-      {false, "https://example.com/next", true},
-      {false, "about:blank", true},
-      {false, "", true},
-      {false, "vellmark://localhost/index.html", false},
-      {false, "VELLMARK://localhost/index.html", false},
-      {false, "vellmark-file://localhost/etc/passwd", false},
-      {false, "Vellmark-File://localhost/a", false},
-      {true, "vellmark://localhost/index.html", true},
-      {true, "vellmark-file://localhost/a.png", true},
-      {true, "https://example.com/", true},
+      {"https://example.com/next", false, true},
+      {"about:blank", false, true},
+      {"", false, true},
+      {"vellmark://localhost/index.html", false, false},
+      {"VELLMARK://localhost/index.html", false, false},
+      {"vellmark-file://localhost/etc/passwd", false, false},
+      {"Vellmark-File://localhost/a", false, false},
+      {"vellmark://localhost/index.html", true, true},
+      {"vellmark-file://localhost/a.png", true, true},
+      {"https://example.com/", true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shell::navigation_allowed(names, c.shows_assets, c.address), c.allowed)
