@@ -174,9 +174,13 @@ class RunningApp:
             self.close()
             raise
 
-    def end(self, number, helpers=False):
-        """Sends the signal; answers the exit status once the program has
-        ended (and with `helpers`, every process it started)."""
+    def end(self, number, helpers=True):
+        """Sends the signal; answers the exit status once the program and,
+        with `helpers`, every process it started have ended. The engine's
+        network process outlives the program for a moment while it writes
+        its stores: a test that touches them must wait for it, or the
+        clean-up's kill races its last writes (a store damaged by the test
+        was seen rewritten valid by such a write)."""
         os.kill(self.program.process.pid, number)
         status = self.program.wait_all(timeout=60) if helpers else self.program.wait(timeout=60)
         self.close()
