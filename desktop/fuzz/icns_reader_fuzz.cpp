@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (element.type.size() != 4) std::abort();
     again.push_back({element.type, element.data});
   }
-  const vellmark::tools::IcnsFile written = vellmark::tools::write_icns(again);
-  if (!written.bytes || *written.bytes != bytes) std::abort();
+  const vellmark::Result<std::string> written = vellmark::tools::write_icns(again);
+  if (!written || *written != bytes) std::abort();
 
   for (const auto& [side, png] : vellmark::desktop::square_pngs(*elements)) {
     const auto png_side = vellmark::read_png_size(png);

@@ -20,9 +20,12 @@ std::string be32(std::uint32_t value) {
 }
 
 std::string written_icns(const std::vector<tools::IcnsElement>& elements) {
-  const tools::IcnsFile file = tools::write_icns(elements);
-  if (!file.bytes) ADD_FAILURE() << file.error;
-  return file.bytes.value_or("");
+  const Result<std::string> file = tools::write_icns(elements);
+  if (!file) {
+    ADD_FAILURE() << file.error();
+    return "";
+  }
+  return *file;
 }
 
 // The bytes in a heap block of exactly their size, so a read one past the end

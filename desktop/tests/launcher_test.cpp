@@ -41,7 +41,12 @@ std::vector<tools::IcnsElement> standard_elements() {
 }
 
 std::string icns_bytes(const std::vector<tools::IcnsElement>& elements) {
-  return tools::write_icns(elements).bytes.value_or("");
+  const Result<std::string> file = tools::write_icns(elements);
+  if (!file) {
+    ADD_FAILURE() << file.error();
+    return "";
+  }
+  return *file;
 }
 
 std::string element_data(const std::vector<tools::IcnsElement>& elements, std::string_view type) {

@@ -1,23 +1,11 @@
 #include <cstdlib>
 #include <iostream>
-#include <random>
 
 #include "backend.hpp"
-#include "common/hex.hpp"
+#include "page_api_script.hpp"
 #include "shell/process_paths.hpp"
 
 namespace shell::gtk {
-
-namespace {
-
-std::string random_token() {
-  std::random_device device;
-  std::string token;
-  for (int i = 0; i < 32; ++i) vellmark::append_hex(token, device() % 16, 1);
-  return token;
-}
-
-}  // namespace
 
 GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers handlers, bool gpu)
     : application_(application),
@@ -25,7 +13,7 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
       description_(std::move(description)),
       handlers_(std::move(handlers)),
       context_(web_context_for(description_.website_data, site_data_takes_writes_)),
-      bridge_token_(random_token()) {
+      bridge_token_(new_page_token()) {
   const char* automation = std::getenv(description_.names.variable("AUTOMATION").c_str());
   automation_ = automation && std::string(automation) == "1";
   const char* debug = std::getenv(description_.names.variable("DEBUG").c_str());

@@ -129,7 +129,9 @@ class GtkWebWindow final : public Window {
   static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer data);
-  void handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply);
+  // Nothing a page sends can make it throw; a fault that does ends the
+  // program here rather than unwinding through the engine's C frames.
+  void handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) noexcept;
 
   // When the page process ends (page_process.cpp).
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
@@ -284,10 +286,6 @@ GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFold
 // The icon of the windows in `made` and of every window opened later, from
 // PNG pictures; pictures that do not decode are left out.
 void set_window_icons(const std::vector<std::string>& pngs, const std::vector<GtkWebWindow*>& made);
-
-// The page-side API script for asset-store pages under `names`, bound to
-// this run's token.
-std::string page_api_script(const ShellNames& names, const std::string& token);
 
 // Opens the file dialog for a page's request and answers through `reply`.
 void open_file_dialog(GtkApp& app, GtkWebWindow& window, const nlohmann::json& options, WebKitScriptMessageReply* reply,

@@ -1,9 +1,9 @@
 // The page side of the shell: messages from the injected page API, checked
 // before they reach the command handler.
-#include <iostream>
 
 #include "backend.hpp"
 
+#include "page_api_script.hpp"
 #include "page_protocol.hpp"
 #include "shell/page_api.hpp"
 
@@ -65,17 +65,13 @@ void GtkWebWindow::install_page_api() {
 
 gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                          gpointer data) {
-  auto* self = static_cast<GtkWebWindow*>(data);
-  // Any page can post here, so nothing it sends may throw past this point.
-  try {
-    self->handle_page_message(message, reply);
-  } catch (const std::exception& error) {
-    webkit_script_message_reply_return_error_message(reply, error.what());
-  }
+  // Any page can post here: what it sends is read into a call or a refusal,
+  // and every failure after that is an answer to the page.
+  static_cast<GtkWebWindow*>(data)->handle_page_message(message, reply);
   return TRUE;
 }
 
-void GtkWebWindow::handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+void GtkWebWindow::handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) noexcept {
   GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
   const char* uri = webkit_web_view_get_uri(web_view_);
   const MessageSource source{label_, uri ? uri : "", app_.shows_asset_page(web_view_)};

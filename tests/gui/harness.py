@@ -730,14 +730,20 @@ class LocalSite:
 # what it made (tearDownClass would not run then).
 
 class DisplayFixture:
-    """A test class's own X display and, with BUS, a session bus of its own."""
+    """A test class's own X display (cls.xvfb) or, with WAYLAND, its own
+    headless Wayland compositor (cls.weston); with BUS, a session bus of its
+    own too."""
 
     BUS = False
+    WAYLAND = False
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.xvfb = cls.enterClassContext(Xvfb())
+        if cls.WAYLAND:
+            cls.weston = cls.enterClassContext(Weston())
+        else:
+            cls.xvfb = cls.enterClassContext(Xvfb())
         if cls.BUS:
             cls.bus = cls.enterClassContext(SessionBus())
 

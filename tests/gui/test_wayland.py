@@ -5,8 +5,6 @@ matches with a launcher entry is the entry's file name."""
 
 import os
 import re
-import shutil
-import tempfile
 import unittest
 
 import harness
@@ -24,17 +22,10 @@ def toplevels(log):
     return len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", log))
 
 
-class WaylandSession(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.weston = harness.Weston().__enter__()
-        cls.addClassCleanup(cls.weston.__exit__, None, None, None)
-        cls.bus = harness.SessionBus().__enter__()
-        cls.addClassCleanup(cls.bus.__exit__, None, None, None)
-        cls.site = harness.LocalSite(page=SITE)
-        cls.addClassCleanup(cls.site.close)
-        cls.folder = tempfile.mkdtemp(prefix="vellmark-apps-")
-        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
+class WaylandSession(harness.SiteAppsFixture, unittest.TestCase):
+    WAYLAND = True
+    BUS = True
+    PAGE = SITE
 
     def env(self, **extra):
         return self.weston.env(**self.bus.env(), **PROTOCOL_LOG, **extra)

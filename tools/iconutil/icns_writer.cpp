@@ -16,15 +16,15 @@ void append_be32(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
-IcnsFile write_icns(const std::vector<IcnsElement>& elements) {
+Result<std::string> write_icns(const std::vector<IcnsElement>& elements) {
   constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t total = header_size;
   for (const IcnsElement& element : elements) {
     if (element.type.size() != 4) {
-      return {std::nullopt, "icon type \"" + element.type + "\" is not four characters"};
+      return Error{"icon type \"" + element.type + "\" is not four characters"};
     }
     total += header_size + element.data.size();
-    if (total > limit) return {std::nullopt, "icon file would exceed 4 GiB"};
+    if (total > limit) return Error{"icon file would exceed 4 GiB"};
   }
 
   std::string out;
@@ -36,7 +36,7 @@ IcnsFile write_icns(const std::vector<IcnsElement>& elements) {
     append_be32(out, static_cast<std::uint32_t>(header_size + element.data.size()));
     out += element.data;
   }
-  return {std::move(out), {}};
+  return out;
 }
 
 }  // namespace vellmark::tools

@@ -5,28 +5,21 @@
 
 namespace vellmark::tools {
 
-IconSetImages read_icon_set(const std::filesystem::path& folder) {
-  IconSetImages result;
+Result<std::vector<IcnsElement>> read_icon_set(const std::filesystem::path& folder) {
+  std::vector<IcnsElement> elements;
   for (const IconSlot& slot : icon_slots) {
     const std::filesystem::path path = folder / slot.file_name;
     Result<std::string> file = read_file(path, max_image_bytes);
-    if (!file) {
-      result.error = "cannot read " + path.string() + ": " + file.error();
-      return result;
-    }
+    if (!file) return Error{"cannot read " + path.string() + ": " + file.error()};
     const std::optional<PngSize> size = read_png_size(*file);
-    if (!size) {
-      result.error = path.string() + " is not a PNG image";
-      return result;
-    }
+    if (!size) return Error{path.string() + " is not a PNG image"};
     if (size->width != slot.pixels || size->height != slot.pixels) {
-      result.error = path.string() + " is " + std::to_string(size->width) + "x" + std::to_string(size->height) +
-                     " pixels, expected " + std::to_string(slot.pixels) + "x" + std::to_string(slot.pixels);
-      return result;
+      return Error{path.string() + " is " + std::to_string(size->width) + "x" + std::to_string(size->height) +
+                   " pixels, expected " + std::to_string(slot.pixels) + "x" + std::to_string(slot.pixels)};
     }
-    result.elements.push_back({std::string(slot.icns_type), std::move(*file)});
+    elements.push_back({std::string(slot.icns_type), std::move(*file)});
   }
-  return result;
+  return elements;
 }
 
 std::filesystem::path icns_path_for(const std::filesystem::path& folder) {
@@ -42,14 +35,12 @@ std::filesystem::path icns_path_for(const std::filesystem::path& folder) {
   return path.replace_extension(".icns");
 }
 
-std::optional<std::string> pack_icon_set(const std::filesystem::path& folder) {
-  IconSetImages images = read_icon_set(folder);
-  if (!images.error.empty()) return images.error;
-  IcnsFile icns = write_icns(images.elements);
-  if (!icns.bytes) return icns.error;
-  const std::filesystem::path target = icns_path_for(folder);
-  if (const Status written = replace_file(target, *icns.bytes, {.sync = false}); !written) return written.error();
-  return std::nullopt;
+Status pack_icon_set(const std::filesystem::path& folder) {
+  const Result<std::vector<IcnsElement>> images = read_icon_set(folder);
+  if (!images) return Error{images.error()};
+  const Result<std::string> icns = write_icns(*images);
+  if (!icns) return Error{icns.error()};
+  return replace_file(icns_path_for(folder), *icns, {.sync = false});
 }
 
 }  // namespace vellmark::tools

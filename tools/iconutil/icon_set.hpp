@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,23 +36,18 @@ inline constexpr std::array<IconSlot, 10> icon_slots{{
 // at 16 bits per sample is about 8 MiB. Anything larger is no icon.
 inline constexpr std::size_t max_image_bytes = 16 * 1024 * 1024;
 
-struct IconSetImages {
-  std::vector<IcnsElement> elements;  // complete only when error is empty
-  std::string error;
-};
-
 // Reads all ten images; the first missing, unreadable, too large (above
 // max_image_bytes), non-PNG or wrongly sized one makes an error naming that
 // file.
-IconSetImages read_icon_set(const std::filesystem::path& folder);
+Result<std::vector<IcnsElement>> read_icon_set(const std::filesystem::path& folder);
 
 // Where the icon file for a folder goes: beside it, same name, ".icns". A
 // folder named "." or ".." gets the name it really has ("x.iconset/." gives
 // "x.icns"), found through the file system.
 std::filesystem::path icns_path_for(const std::filesystem::path& folder);
 
-// Reads the folder and writes its icon file; answers the error, if any.
-// On error no icon file is written.
-std::optional<std::string> pack_icon_set(const std::filesystem::path& folder);
+// Reads the folder and writes its icon file. On error no icon file is
+// written.
+Status pack_icon_set(const std::filesystem::path& folder);
 
 }  // namespace vellmark::tools

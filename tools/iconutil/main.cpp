@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: iconutil -c icns <folder>\n";
     return 2;
   }
-  if (auto error = vellmark::tools::pack_icon_set(argv[3])) {
-    std::cerr << "iconutil: " << *error << '\n';
+  if (const vellmark::Status packed = vellmark::tools::pack_icon_set(argv[3]); !packed) {
+    std::cerr << "iconutil: " << packed.error() << '\n';
     return 1;
   }
   return 0;

@@ -10,26 +10,25 @@
 
 int main(int argc, char** argv) {
   using namespace vellmark::tools;
-  const ParsedResize parsed = parse_resize_args(std::vector<std::string>(argv + 1, argv + argc));
-  if (!parsed.request) {
-    std::cerr << "sips: " << parsed.error << '\n';
+  const vellmark::Result<ResizeRequest> parsed = parse_resize_args(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed) {
+    std::cerr << "sips: " << parsed.error() << '\n';
     return 2;
   }
-  const ResizeRequest& request = *parsed.request;
+  const ResizeRequest& request = *parsed;
 
   const vellmark::Result<std::string> source = vellmark::read_file(request.source, max_source_bytes);
   if (!source) {
     std::cerr << "sips: cannot read " << request.source << ": " << source.error() << '\n';
     return 1;
   }
-  const ResizedPng resized = resize_png(*source, request.height, request.width);
-  if (!resized.bytes) {
-    std::cerr << "sips: " << request.source << ": " << resized.error << '\n';
+  const vellmark::Result<std::string> resized = resize_png(*source, request.height, request.width);
+  if (!resized) {
+    std::cerr << "sips: " << request.source << ": " << resized.error() << '\n';
     return 1;
   }
   // A scratch picture: not worth a flush to the disk.
-  if (const vellmark::Status written = vellmark::replace_file(request.target, *resized.bytes, {.sync = false});
-      !written) {
+  if (const vellmark::Status written = vellmark::replace_file(request.target, *resized, {.sync = false}); !written) {
     std::cerr << "sips: " << written.error() << '\n';
     return 1;
   }

@@ -11,11 +11,11 @@ namespace vellmark::tools {
 namespace {
 
 // Rows flow from the decoder through the resampler into the encoder.
-ResizedPng resize_rows(std::string_view png_bytes, int height, int width) {
+Result<std::string> resize_rows(std::string_view png_bytes, int height, int width) {
   PngRowReader reader(png_bytes);
-  if (!reader.error().empty()) return {std::nullopt, reader.error()};
+  if (!reader.error().empty()) return Error{reader.error()};
   PngRowWriter writer(width, height);
-  if (!writer.error().empty()) return {std::nullopt, writer.error()};
+  if (!writer.error().empty()) return Error{writer.error()};
 
   bool flowed = true;
   if (reader.width() == width && reader.height() == height) {
@@ -30,21 +30,21 @@ ResizedPng resize_rows(std::string_view png_bytes, int height, int width) {
         [&writer](const std::uint8_t* row) { return writer.write_row(row); });
   }
   if (!flowed || !reader.finish()) {
-    return {std::nullopt, !reader.error().empty() ? reader.error() : writer.error()};
+    return Error{!reader.error().empty() ? reader.error() : writer.error()};
   }
   std::optional<std::string> written = writer.finish();
-  if (!written) return {std::nullopt, writer.error()};
-  return {std::move(written), {}};
+  if (!written) return Error{writer.error()};
+  return std::move(*written);
 }
 
 }  // namespace
 
-ResizedPng resize_png(std::string_view png_bytes, int height, int width) {
-  if (!has_png_signature(png_bytes)) return {std::nullopt, "not a PNG image"};
+Result<std::string> resize_png(std::string_view png_bytes, int height, int width) {
+  if (!has_png_signature(png_bytes)) return Error{"not a PNG image"};
   try {
     return resize_rows(png_bytes, height, width);
   } catch (const std::bad_alloc&) {
-    return {std::nullopt, "out of memory"};
+    return Error{"out of memory"};
   }
 }
 

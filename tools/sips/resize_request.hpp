@@ -1,9 +1,10 @@
 #pragma once
 // The command line `sips -z H W SRC --out DST`, read into plain data.
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/result.hpp"
 
 namespace vellmark::tools {
 
@@ -14,14 +15,9 @@ struct ResizeRequest {
   std::string target;
 };
 
-struct ParsedResize {
-  std::optional<ResizeRequest> request;  // set on success
-  std::string error;
-};
-
 // `args` are the arguments after the program name. Sizes are decimal
 // integers from 1 up to max_resize_pixels.
-ParsedResize parse_resize_args(const std::vector<std::string>& args);
+Result<ResizeRequest> parse_resize_args(const std::vector<std::string>& args);
 
 // A side longer than this is surely a typo, and would ask for gigabytes.
 inline constexpr int max_resize_pixels = 16384;

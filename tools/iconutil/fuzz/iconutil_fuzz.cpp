@@ -66,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.emplace_back(std::move(bytes));
   }
 
-  const std::optional<std::string> error = pack_icon_set(folder);
-  if (error.has_value() == complete) std::abort();
+  const vellmark::Status packed = pack_icon_set(folder);
+  if (static_cast<bool>(packed) != complete) std::abort();
   if (!complete) {
-    if (error->empty()) std::abort();
+    if (packed.error().empty()) std::abort();
     for (const auto& entry : fs::directory_iterator(scratch()))
       if (entry.path().filename() != "icon.iconset") std::abort();
     return 0;

@@ -37,9 +37,9 @@ TEST(IconSet, DotNamesGiveTheFoldersRealName) {
   const fs::path real = fs::canonical(dir.path()) / "My Icons.icns";
   const fs::path named[] = {".", "./", "sub/..", "sub/../"};
   for (const fs::path& name : named) EXPECT_EQ(icns_path_for(name), real) << name;
-  const std::optional<std::string> error = pack_icon_set(".");
+  const Status packed = pack_icon_set(".");
   fs::current_path(before);
-  ASSERT_EQ(error, std::nullopt);
+  ASSERT_TRUE(packed) << packed.error();
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "My Icons.icns"));
   EXPECT_FALSE(fs::exists(dir.path() / "..icns"));
   EXPECT_FALSE(fs::exists(folder / "..icns"));
@@ -50,13 +50,13 @@ TEST(IconSet, ReadsTenImagesSmallestFirst) {
   for (const IconSlot& slot : icon_slots) {
     testing::write_bytes(dir.path() / slot.file_name, testing::rgba_png(slot.pixels, slot.pixels));
   }
-  const IconSetImages images = read_icon_set(dir.path());
-  ASSERT_EQ(images.error, "");
+  const Result<std::vector<IcnsElement>> images = read_icon_set(dir.path());
+  ASSERT_TRUE(images) << images.error();
   std::vector<std::string> types;
-  for (const IcnsElement& element : images.elements) types.push_back(element.type);
+  for (const IcnsElement& element : *images) types.push_back(element.type);
   EXPECT_EQ(types,
             (std::vector<std::string>{"icp4", "ic11", "icp5", "ic12", "ic07", "ic13", "ic08", "ic14", "ic09", "ic10"}));
-  EXPECT_EQ(images.elements.back().data, testing::rgba_png(1024, 1024));
+  EXPECT_EQ(images->back().data, testing::rgba_png(1024, 1024));
 }
 
 }  // namespace

@@ -78,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view file(bytes);
   compare_decoders(file);
 
-  const vellmark::tools::ResizedPng resized = vellmark::tools::resize_png(file, height, width);
-  if (!resized.bytes) {
-    if (resized.error.empty()) std::abort();
+  const vellmark::Result<std::string> resized = vellmark::tools::resize_png(file, height, width);
+  if (!resized) {
+    if (resized.error().empty()) std::abort();
     return 0;
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, resized.bytes->data(), resized.bytes->size())) std::abort();
+  if (!png_image_begin_read_from_memory(&image, resized->data(), resized->size())) std::abort();
   if (image.width != static_cast<png_uint_32>(width) || image.height != static_cast<png_uint_32>(height)) std::abort();
   image.format = PNG_FORMAT_RGBA;
   std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));

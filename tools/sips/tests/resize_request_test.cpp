@@ -6,12 +6,12 @@ namespace vellmark::tools {
 namespace {
 
 TEST(ResizeRequest, ReadsHeightBeforeWidth) {
-  const ParsedResize parsed = parse_resize_args({"-z", "20", "10", "in file.png", "--out", "out/x.png"});
-  ASSERT_TRUE(parsed.request) << parsed.error;
-  EXPECT_EQ(parsed.request->height, 20);
-  EXPECT_EQ(parsed.request->width, 10);
-  EXPECT_EQ(parsed.request->source, "in file.png");
-  EXPECT_EQ(parsed.request->target, "out/x.png");
+  const Result<ResizeRequest> parsed = parse_resize_args({"-z", "20", "10", "in file.png", "--out", "out/x.png"});
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->height, 20);
+  EXPECT_EQ(parsed->width, 10);
+  EXPECT_EQ(parsed->source, "in file.png");
+  EXPECT_EQ(parsed->target, "out/x.png");
 }
 
 TEST(ResizeRequest, RefusesMalformedCommandLines) {
@@ -35,9 +35,9 @@ TEST(ResizeRequest, RefusesMalformedCommandLines) {
   for (const auto& args : cases) {
     std::string line;
     for (const auto& arg : args) line += "[" + arg + "] ";
-    const ParsedResize parsed = parse_resize_args(args);
-    EXPECT_FALSE(parsed.request) << line;
-    EXPECT_FALSE(parsed.error.empty()) << line;
+    const Result<ResizeRequest> parsed = parse_resize_args(args);
+    ASSERT_FALSE(parsed) << line;
+    EXPECT_FALSE(parsed.error().empty()) << line;
   }
 }
 

@@ -1,14 +1,17 @@
-#include "backend.hpp"
+#include "page_api_script.hpp"
 
-namespace shell::gtk {
+#include <random>
+
+#include "common/hex.hpp"
+
+namespace shell {
 
 namespace {
 
 // Installed at document start in the top frame. It exposes `window.@API@`
 // only to pages of the asset store, and signs each message with this run's
 // token so that nothing else that reaches the message handler is served.
-// The names filled in are checked (shell_names.hpp): none can end a string.
-constexpr const char* script = R"JS((function () {
+constexpr std::string_view script = R"JS((function () {
   'use strict';
   if (window.top !== window || location.protocol !== '@SCHEME@:') return;
   const handlers = window.webkit && window.webkit.messageHandlers;
@@ -30,7 +33,9 @@ constexpr const char* script = R"JS((function () {
 })();
 )JS";
 
-void fill(std::string& text, const std::string& mark, const std::string& value) {
+// Replaces every mark; a value is never searched again, so one that holds a
+// mark cannot be filled twice.
+void fill(std::string& text, std::string_view mark, std::string_view value) {
   for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
     text.replace(at, mark.size(), value);
   }
@@ -38,8 +43,15 @@ void fill(std::string& text, const std::string& mark, const std::string& value) 
 
 }  // namespace
 
-std::string page_api_script(const ShellNames& names, const std::string& token) {
-  std::string text = script;
+std::string new_page_token() {
+  std::random_device device;
+  std::string token;
+  for (int i = 0; i < 32; ++i) vellmark::append_hex(token, device() % 16, 1);
+  return token;
+}
+
+std::string page_api_script(const ShellNames& names, std::string_view token) {
+  std::string text(script);
   fill(text, "@SCHEME@", names.scheme);
   fill(text, "@API@", names.page_api);
   fill(text, "@FILE_ORIGIN@", names.file_origin());
@@ -47,4 +59,4 @@ std::string page_api_script(const ShellNames& names, const std::string& token) {
   return text;
 }
 
-}  // namespace shell::gtk
+}  // namespace shell
