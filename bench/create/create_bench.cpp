@@ -7,7 +7,7 @@
 //
 // --create-only leaves out the pass that shows where the time goes.
 // Each run builds into a fresh temporary home folder, so the bundle path
-// never exists beforehand. Ours and the pipeline alternate within every run
+// never exists beforehand, with a fresh runtime folder in it. Ours and the pipeline alternate within every run
 // (which one goes first alternates too), so load from other work on the
 // machine falls on both alike; processor time is recorded beside wall time.
 // A separate pass times our two tools one call at a time, the builder's
@@ -197,6 +197,13 @@ int main(int argc, char** argv) {
 
   const auto timed_ours = [&] {
     const fs::path home = fresh_folder("create_bench_home.");
+    // A desktop session's runtime folder, where sips keeps the picture it
+    // decoded for the next run; a fresh one per run, so every Create
+    // decodes its picture at least once.
+    const fs::path runtime = home / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const Sample sample = measure([&] { bench.ours(home); });
     fs::remove_all(home);
     return sample;

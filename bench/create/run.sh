@@ -201,7 +201,9 @@ It measures one "Create" with the default icon, and with two large 16-bit
 pictures, end to end, as the maker runs it: the program \`create_bench\` (bench/create/create_bench.cpp) calls the
 builder's \`create_app\` with the maker's own settings (resource folder
 \`<build-dir>/Vellmark.app/Contents/Resources\`, tools \`tools/sips\` and
-\`tools/iconutil\` in it, a fresh temporary home folder per run). Calling the
+\`tools/iconutil\` in it, a fresh temporary home folder per run, and in it a fresh
+runtime folder as \`XDG_RUNTIME_DIR\`, where \`sips\` keeps the picture its first
+run decoded for the other nine, as it does in a desktop session). Calling the
 builder directly leaves out the page, the window and the command bridge, which
 add nothing the builder does not already wait for; the build itself (folders,
 ten \`sips\` runs, one \`iconutil\` run, the two templates, the runtime copy) is

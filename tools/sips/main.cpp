@@ -1,10 +1,13 @@
 // sips -z H W SRC --out DST: writes SRC, a PNG image, resampled to exactly
 // H by W pixels as a PNG image at DST.
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/file_io.hpp"
+#include "decoded_cache.hpp"
 #include "png_resize.hpp"
 #include "resize_request.hpp"
 
@@ -22,7 +25,13 @@ int main(int argc, char** argv) {
     std::cerr << "sips: cannot read " << request.source << ": " << source.error() << '\n';
     return 1;
   }
-  const vellmark::Result<std::string> resized = resize_png(*source, request.height, request.width);
+  // Ten runs on one picture make an icon set: only the first decodes it.
+  const std::optional<std::filesystem::path> cache = decoded_cache_folder();
+  const std::optional<RgbaImage> kept = cache ? find_decoded(*cache, *source) : std::nullopt;
+  RgbaImage decoded;
+  const vellmark::Result<std::string> resized =
+      kept ? resize_picture(*kept, request.height, request.width)
+           : resize_png(*source, request.height, request.width, cache ? &decoded : nullptr);
   if (!resized) {
     std::cerr << "sips: " << request.source << ": " << resized.error() << '\n';
     return 1;
@@ -32,5 +41,6 @@ int main(int argc, char** argv) {
     std::cerr << "sips: " << written.error() << '\n';
     return 1;
   }
+  if (!kept && !decoded.pixels.empty()) keep_decoded(*cache, *source, decoded);
   return 0;
 }

@@ -358,5 +358,79 @@ TEST(SipsRun, LargeReductionAveragesFineDetail) {
   }
 }
 
+// An icon set is ten runs on one picture: the first keeps the decoded
+// picture in the user's runtime folder and the others start from it. What
+// they write must be exactly what a run without it writes, and a changed or
+// damaged copy must never show.
+TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
+  ScratchDir dir;
+  auto picture = [](int shade) {
+    PngPicture picture{96, 64, 16, testing::png_rgba, {}, {}};
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 96; ++x) {
+        for (int value : {x * 600 + shade, y * 900, (x ^ y) * 500 + shade, 30000 + y * 500}) {
+          picture.pixels += static_cast<char>((value >> 8) & 0xff);
+          picture.pixels += static_cast<char>(value & 0xff);
+        }
+      }
+    }
+    return testing::encode_png(picture);
+  };
+  const fs::path runtime = dir.path() / "runtime";
+  const fs::path kept = runtime / "vellmark-sips" / "last-decoded-picture";
+  fs::create_directories(runtime);
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = before ? before : "";
+  auto runtime_folder = [&](bool set) {
+    if (set)
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  };
+  auto resized = [&](int side) {
+    const fs::path target = dir.path() / "out.png";
+    const ToolRun run = sips(dir.path() / "in.png", side, side, target);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    return testing::read_bytes(target);
+  };
+
+  const struct {
+    const char* step;
+    int shade;                // the source picture
+    const char* damage = "";  // written over the kept copy first
+  } steps[] = {
+      {"first run keeps the picture", 0},
+      {"second run starts from it", 0},
+      {"a changed picture is decoded afresh", 7},
+      {"a cut kept copy is not used", 7, "VMRGBA01\0\0"},
+  };
+  std::string last_small;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    write_bytes(dir.path() / "in.png", picture(step.shade));
+    if (*step.damage) write_bytes(kept, step.damage);
+    runtime_folder(false);
+    const std::string expected_small = resized(16);
+    const std::string expected_larger = resized(64);
+    runtime_folder(true);
+    EXPECT_EQ(resized(16), expected_small);
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(resized(16), expected_small);
+    EXPECT_EQ(resized(64), expected_larger);
+    last_small = expected_small;
+  }
+  // And the runs after the first do start from the kept copy: one whose
+  // pixels were changed behind its back shows.
+  std::string copy = testing::read_bytes(kept);
+  for (std::size_t at = copy.size() / 2; at < copy.size(); ++at) copy[at] = static_cast<char>(~copy[at]);
+  write_bytes(kept, copy);
+  EXPECT_NE(resized(16), last_small);
+  if (before)
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 }  // namespace
 }  // namespace vellmark::tools

@@ -1,0 +1,72 @@
+#include "decoded_cache.hpp"
+
+#include <libdeflate.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/big_endian.hpp"
+#include "common/file_io.hpp"
+#include "png_resize.hpp"
+
+namespace vellmark::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "VMRGBA01", the source's length (8 bytes) and CRC-32 (4), the picture's
+// width and height (4 each), all big-endian; then the pixels.
+constexpr std::string_view magic = "VMRGBA01";
+constexpr std::size_t header_bytes = 8 + 8 + 4 + 4 + 4;
+constexpr const char* file_name = "last-decoded-picture";
+
+void append_be(std::string& out, std::uint64_t value, int bytes) {
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
+}
+
+std::uint64_t read_be64(std::string_view bytes, std::size_t at) {
+  return std::uint64_t{read_be32(bytes, at)} << 32 | read_be32(bytes, at + 4);
+}
+
+std::uint32_t checksum(std::string_view bytes) { return libdeflate_crc32(0, bytes.data(), bytes.size()); }
+
+}  // namespace
+
+std::optional<fs::path> decoded_cache_folder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || runtime[0] != '/') return std::nullopt;
+  return fs::path(runtime) / "vellmark-sips";
+}
+
+std::optional<RgbaImage> find_decoded(const fs::path& folder, std::string_view source) {
+  Result<std::string> kept = read_file(folder / file_name, header_bytes + max_decoded_bytes);
+  if (!kept) return std::nullopt;
+  const std::string_view bytes = *kept;
+  if (bytes.size() < header_bytes || !bytes.starts_with(magic)) return std::nullopt;
+  if (read_be64(bytes, 8) != source.size() || read_be32(bytes, 16) != checksum(source)) return std::nullopt;
+  RgbaImage picture{static_cast<int>(read_be32(bytes, 20)), static_cast<int>(read_be32(bytes, 24)), {}};
+  if (picture.width <= 0 || picture.height <= 0 ||
+      bytes.size() - header_bytes != picture.row_bytes() * static_cast<std::size_t>(picture.height)) {
+    return std::nullopt;
+  }
+  picture.pixels.assign(bytes.begin() + header_bytes, bytes.end());
+  return picture;
+}
+
+void keep_decoded(const fs::path& folder, std::string_view source, const RgbaImage& picture) {
+  if (picture.pixels.size() > max_decoded_bytes) return;
+  std::string bytes(magic);
+  bytes.reserve(header_bytes + picture.pixels.size());
+  append_be(bytes, source.size(), 8);
+  append_be(bytes, checksum(source), 4);
+  append_be(bytes, static_cast<std::uint32_t>(picture.width), 4);
+  append_be(bytes, static_cast<std::uint32_t>(picture.height), 4);
+  bytes.append(reinterpret_cast<const char*>(picture.pixels.data()), picture.pixels.size());
+  // Only the user reads it: it is their picture.
+  static_cast<void>(
+      replace_file(folder / file_name, bytes,
+                   {.mode = fs::perms::owner_read | fs::perms::owner_write, .make_folders = true, .sync = false}));
+}
+
+}  // namespace vellmark::tools

@@ -1,0 +1,28 @@
+#pragma once
+// The last picture sips decoded, kept as 8-bit RGBA for the next run on the
+// same source. Making an icon set runs sips ten times on one picture, and
+// for a large photograph inflating its pixel data is most of each run; with
+// this only the first run inflates it. The copy is found by the source's
+// bytes (their length and checksum), never by its name or time, so a
+// changed source is always decoded afresh.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "rgba_image.hpp"
+
+namespace vellmark::tools {
+
+// Where the copy lives: a folder in the user's runtime folder (memory-backed,
+// private to the user, emptied at log-out), or nothing when there is none.
+std::optional<std::filesystem::path> decoded_cache_folder();
+
+// The picture decoded from exactly these source bytes, if kept in `folder`.
+std::optional<RgbaImage> find_decoded(const std::filesystem::path& folder, std::string_view source);
+
+// Keeps `picture` (at most max_decoded_bytes) as the one decoded from `source`, replacing whatever was
+// kept. Best effort: a folder that takes no writes only costs the next run
+// a decode.
+void keep_decoded(const std::filesystem::path& folder, std::string_view source, const RgbaImage& picture);
+
+}  // namespace vellmark::tools
