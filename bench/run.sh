@@ -18,7 +18,7 @@ if ! [[ $RUNS =~ ^[0-9]+$ ]] || [ "$RUNS" -lt 5 ]; then
 fi
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-for tool in /usr/bin/chromium Xvfb python3; do
+for tool in /usr/bin/chromium /usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser Xvfb python3; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (scripts/deps.sh --bench installs it)" >&2; exit 1; }
 done
 
@@ -41,7 +41,7 @@ load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 failed=()
 
 echo
-echo "== launch: maker start, runtime launch and memory (against Chromium)"
+echo "== launch: maker start, runtime launch and memory (against Chromium and the engine's own browser)"
 python3 "$HERE/launch/launch_bench.py" "$BUILD" "$WORK/launch.json" --runs "$RUNS" || failed+=(launch)
 
 echo

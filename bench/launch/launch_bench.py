@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""Start-up benchmarks of the two programs against Chromium in app mode.
+"""Start-up benchmarks of the two programs against Chromium in app mode and
+against WebKitGTK's own browser (MiniBrowser, the engine's floor).
 
   launch_bench.py BUILD_DIR OUT.json [--runs N]
 
-maker:   launch of the maker to its form on screen, against Chromium --app on
-         the same page files served from 127.0.0.1.
+maker:   launch of the maker to its form on screen, against Chromium --app and
+         the engine's browser on the same page files served from 127.0.0.1.
 runtime: launch of a hand-made bundle to the site's load event, against
-         Chromium --app on the same local page; then the proportional set
-         size (Pss) of each whole process tree, read a fixed time after load.
+         Chromium --app and the engine's browser on the same local page; then
+         the proportional set size (Pss) of each whole process tree, read a
+         fixed time after load.
+first launch: the same on a heavier page, each start in a fresh home; the
+         runtime's first start is followed by a second in the same home.
+three apps: three different bundles open at once against three Chromium
+         apps: the Pss of all their process trees.
 
-Both programs of a pair run on one private Xvfb display, one at a time, in
+The programs of a figure run on one private Xvfb display, one at a time, in
 alternating order, each with a fresh home folder (and Chromium with a fresh
 profile). One warm-up round is run first and not counted. Nothing is asserted;
 the figures go to OUT.json.
@@ -39,6 +45,15 @@ import sites  # noqa: E402
 CHROMIUM = "/usr/bin/chromium"
 CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
                   "--disable-sync", "--no-first-run", "--disable-default-apps"]
+
+# WebKitGTK's own browser: the engine alone, for the floor of what a shell
+# around it can reach. It keeps its data under the XDG folders of the fresh
+# home each start gets, as the runtime does.
+ENGINE_BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+# Drawn as our shell draws without a GPU (shell/gtk/run.cpp, window.cpp): no
+# GL compositing, no DMA-BUF renderer. Its settings file cannot set the
+# hardware acceleration policy, so the engine's variables say it.
+ENGINE_ENV = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
 
 # The maker page's buttons are filled with this colour; the form counts as
 # shown once it appears in two bands (the Select Icon button, and the
@@ -154,9 +169,15 @@ def screen_empty(scr):
     return not scr.grab(GRAB_WIDTH, GRAB_HEIGHT).rows_with(BUTTON_RGB, min_pixels=5)
 
 
-def wait_form(scr, launch):
+def wait_form(scr, launch, window=None):
+    """Seconds from launch to the form on screen. With `window` (width,
+    height), every top-level window shown at another size is set to it."""
     while True:
         seen = time.monotonic()
+        if window:
+            for shown, width, height in scr.top_windows():
+                if (width, height) != window:
+                    scr.resize(shown, *window)
         if form_shown(scr.grab(GRAB_WIDTH, GRAB_HEIGHT)):
             return seen - launch.start
         if launch.process.poll() is not None:
@@ -173,6 +194,12 @@ def chromium_argv(url, profile, size=None):
     return argv + [f"--app={url}"]
 
 
+def engine_argv(url, private=False):
+    """The engine's browser on `url` alone: given an address it loads no home
+    page. `private` keeps all site data in memory, as the maker does."""
+    return [ENGINE_BROWSER, *(["--private"] if private else []), url]
+
+
 def rounds(runs, names):
     """Warm-up round first, then `runs` counted rounds; the order inside a
     round alternates so neither program always goes first."""
@@ -183,30 +210,50 @@ def rounds(runs, names):
 
 # -- maker start ----------------------------------------------------------------
 
+class EngineStart:
+    """The engine's browser on the maker page: its own environment, and its
+    window set to the size the others open at (it has no size option)."""
+
+    def __init__(self, url, window):
+        self.argv = engine_argv(url, private=True)
+        self.window = window
+
+
 def time_form(argv, xvfb, scr, proxy_env):
-    """Seconds from starting `argv` (a list, or a function of a fresh Chromium
-    profile folder giving one) to the maker form on screen."""
+    """Seconds from starting `argv` (a list, a function of a fresh Chromium
+    profile folder giving one, or an EngineStart) to the maker form on screen."""
     harness.wait_for(lambda: screen_empty(scr), timeout=30, what="an empty screen")
     profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
-    launch = Launch(argv(profile) if callable(argv) else argv, xvfb, proxy_env)
+    engine = argv if isinstance(argv, EngineStart) else None
+    if engine:
+        launch = Launch(engine.argv, xvfb, {**proxy_env, **ENGINE_ENV})
+    else:
+        launch = Launch(argv(profile) if callable(argv) else argv, xvfb, proxy_env)
     try:
-        return wait_form(scr, launch)
+        return wait_form(scr, launch, engine.window if engine else None)
     finally:
         launch.stop()
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def maker_programs(build_dir, site, label=""):
-    """The build's maker and Chromium on `site`'s copy of its page, by name."""
+# The maker's window is 470 by 430 inside its frame, under a menu bar.
+MAKER_WINDOW = (470, 455)
+
+
+def maker_programs(build_dir, site, label="", engine=False):
+    """The build's maker and Chromium (and with `engine` the engine's browser)
+    on `site`'s copy of its page, by name."""
     maker = os.path.join(build_dir, "Vellmark.app", "Contents", "MacOS", "Vellmark")
-    # The maker's window is 470 by 430 inside its frame, under a menu bar.
-    return {"maker" + label: [maker],
-            "chromium" + label: lambda profile: chromium_argv(site.url + "/index.html", profile, (470, 455))}
+    programs = {"maker" + label: [maker],
+                "chromium" + label: lambda profile: chromium_argv(site.url + "/index.html", profile, MAKER_WINDOW)}
+    if engine:
+        programs["engine" + label] = EngineStart(site.url + "/index.html", MAKER_WINDOW)
+    return programs
 
 
 def bench_maker(build_dir, runs, xvfb, scr, proxy_env):
     site = sites.MakerPageSite(SOURCE_DIR, build_dir)
-    programs = maker_programs(build_dir, site)
+    programs = maker_programs(build_dir, site, engine=True)
     times = {name: [] for name in programs}
     try:
         for counted, order in rounds(runs, list(programs)):
@@ -288,19 +335,31 @@ def bench_three_apps(build_dir, runs, xvfb, proxy_env):
     return memory
 
 
+SITE_PROGRAMS = ["runtime", "chromium", "engine"]
+
+
+def site_launch(name, executable, url, xvfb, proxy_env, profile, home=None):
+    """Starts `name` of SITE_PROGRAMS on `url`: the runtime's `executable`,
+    Chromium with the fresh `profile` folder, or the engine's browser."""
+    if name == "runtime":
+        return Launch([executable], xvfb, proxy_env, home=home)
+    if name == "chromium":
+        return Launch(chromium_argv(url, profile), xvfb, proxy_env, home=home)
+    return Launch(engine_argv(url), xvfb, {**proxy_env, **ENGINE_ENV}, home=home)
+
+
 def bench_runtime(build_dir, runs, xvfb, proxy_env):
     site = sites.LoadTimingSite()
     folder = tempfile.mkdtemp(prefix="vellmark-bench-bundle-")
     executable = make_bundle(build_dir, folder, site.url + "/")
-    times = {"runtime": [], "chromium": []}
-    memory = {"runtime": [], "chromium": []}
-    processes = {"runtime": [], "chromium": []}
+    times = {name: [] for name in SITE_PROGRAMS}
+    memory = {name: [] for name in SITE_PROGRAMS}
+    processes = {name: [] for name in SITE_PROGRAMS}
     try:
-        for counted, order in rounds(runs, ["runtime", "chromium"]):
+        for counted, order in rounds(runs, SITE_PROGRAMS):
             for name in order:
                 profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
-                argv = [executable] if name == "runtime" else chromium_argv(site.url + "/", profile)
-                launch = Launch(argv, xvfb, proxy_env)
+                launch = site_launch(name, executable, site.url + "/", xvfb, proxy_env, profile)
                 try:
                     loaded = site.wait_load(launch.start, START_TIMEOUT)
                     if loaded is None:
@@ -331,51 +390,83 @@ def bench_runtime(build_dir, runs, xvfb, proxy_env):
 CACHE_SETTLE_S = 1.5
 
 
+def time_heavy_start(site, start, what, settle=0.0):
+    """Seconds from `start()` (a Launch) to the load event of `site` (a
+    HeavySite), and how many of its scripts and styles were fetched; the
+    process tree is ended `settle` seconds after the load event."""
+    before = len(site.asset_requests)
+    launch = start()
+    try:
+        loaded = site.wait_load(launch.start, START_TIMEOUT)
+        if loaded is None:
+            raise RuntimeError(f"{what}: no load event within {START_TIMEOUT:.0f} s "
+                               f"(exit status {launch.process.poll()})")
+        seconds = loaded - launch.start
+        time.sleep(settle)
+    finally:
+        launch.stop()
+    return seconds, len(site.asset_requests) - before
+
+
 def bench_warm_launch(build_dir, runs, xvfb, proxy_env):
     """The same app started twice in one home folder: the first start fills
     its data folder, the second finds the site's scripts and styles in its
-    HTTP cache. Each round uses a new home."""
+    HTTP cache. Each round uses a new home. In the same rounds Chromium and
+    the engine's browser each start once on the same page in a fresh home
+    (Chromium with a fresh profile): the peers of the first start."""
     site = sites.HeavySite()
     folder = tempfile.mkdtemp(prefix="vellmark-bench-bundle-")
     executable = make_bundle(build_dir, folder, site.url + "/")
     times = {"first": [], "second": []}
     fetched = {"first": [], "second": []}
+    peers = {name: [] for name in SITE_PROGRAMS if name != "runtime"}
+    peers_fetched = {name: [] for name in peers}
     try:
-        for counted, _ in rounds(runs, ["first", "second"]):
-            home = tempfile.mkdtemp(prefix="vellmark-bench-home-")
-            try:
-                for name in ("first", "second"):
-                    before = len(site.asset_requests)
-                    launch = Launch([executable], xvfb, proxy_env, home=home)
+        for counted, order in rounds(runs, SITE_PROGRAMS):
+            for program in order:
+                if program == "runtime":
+                    home = tempfile.mkdtemp(prefix="vellmark-bench-home-")
                     try:
-                        loaded = site.wait_load(launch.start, START_TIMEOUT)
-                        if loaded is None:
-                            raise RuntimeError(f"{name} start: no load event within {START_TIMEOUT:.0f} s")
-                        seconds = loaded - launch.start
-                        time.sleep(CACHE_SETTLE_S)
+                        for name in ("first", "second"):
+                            seconds, assets = time_heavy_start(
+                                site, lambda: Launch([executable], xvfb, proxy_env, home=home), f"{name} start",
+                                CACHE_SETTLE_S)
+                            if counted:
+                                times[name].append(seconds)
+                                fetched[name].append(assets)
+                            print(f"  warm launch  {name:9s} {seconds:7.3f} s  {assets} assets fetched"
+                                  f"{'' if counted else '  (warm-up)'}", flush=True)
                     finally:
-                        launch.stop()
-                    assets = len(site.asset_requests) - before
-                    if counted:
-                        times[name].append(seconds)
-                        fetched[name].append(assets)
-                    print(f"  warm launch  {name:9s} {seconds:7.3f} s  {assets} assets fetched"
-                          f"{'' if counted else '  (warm-up)'}", flush=True)
-            finally:
-                shutil.rmtree(home, ignore_errors=True)
+                        shutil.rmtree(home, ignore_errors=True)
+                    continue
+                profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
+                try:
+                    seconds, assets = time_heavy_start(
+                        site, lambda: site_launch(program, executable, site.url + "/", xvfb, proxy_env, profile),
+                        f"{program} first start")
+                finally:
+                    shutil.rmtree(profile, ignore_errors=True)
+                if counted:
+                    peers[program].append(seconds)
+                    peers_fetched[program].append(assets)
+                print(f"  first launch {program:9s} {seconds:7.3f} s  {assets} assets fetched"
+                      f"{'' if counted else '  (warm-up)'}", flush=True)
     finally:
         site.close()
         shutil.rmtree(folder, ignore_errors=True)
-    return times, fetched
+    return times, fetched, peers, peers_fetched
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build_dir")
     parser.add_argument("out")
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     build_dir = os.path.abspath(args.build_dir)
+    for program in (CHROMIUM, ENGINE_BROWSER):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"{program} is missing (scripts/deps.sh installs it)")
 
     proxy_env = closed_port_proxy_env()
     result = {"runs": args.runs}
@@ -386,8 +477,9 @@ def main():
             maker = bench_maker(build_dir, args.runs, xvfb, scr, proxy_env)
             print("runtime launch (launch to load event) and memory", flush=True)
             times, memory, processes = bench_runtime(build_dir, args.runs, xvfb, proxy_env)
-            print("runtime launch with a warm data folder (second start against first)", flush=True)
-            warm, fetched = bench_warm_launch(build_dir, args.runs, xvfb, proxy_env)
+            print("runtime launch with a warm data folder (second start against first), and the first launch "
+                  "against its peers", flush=True)
+            warm, fetched, peers, peers_fetched = bench_warm_launch(build_dir, args.runs, xvfb, proxy_env)
             print("three different apps at once: memory", flush=True)
             three = bench_three_apps(build_dir, args.runs, xvfb, proxy_env)
         finally:
@@ -406,6 +498,10 @@ def main():
     result["warm_launch"] = {
         "samples_s": warm, "median_s": {k: statistics.median(v) for k, v in warm.items()},
         "assets_fetched": fetched, "asset_delay_s": sites.HeavySite.DELAY_S}
+    first = {"runtime": warm["first"], **peers}
+    result["first_launch"] = {
+        "samples_s": first, "median_s": {k: statistics.median(v) for k, v in first.items()},
+        "assets_fetched": {"runtime": fetched["first"], **peers_fetched}}
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)
 

@@ -3,6 +3,7 @@
 import http.server
 import mimetypes
 import os
+import sys
 import threading
 import time
 
@@ -40,9 +41,17 @@ def _parse_page_assets(cmake_file, source_dir, build_dir):
     return files
 
 
+class _QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # Every program is ended with SIGKILL, often with a connection still
+        # open; only other failures are worth a trace.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 class _Server:
     def __init__(self, handler):
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = _QuietServer(("127.0.0.1", 0), handler)
         self.server.daemon_threads = True
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
         threading.Thread(target=self.server.serve_forever, daemon=True).start()

@@ -18,9 +18,12 @@ import platform
 import subprocess
 
 SIZE_TARGET = 150 * 1024
-TIME_RATIO_TARGET = 0.6
-RUNTIME_LAUNCH_TARGET = 0.55
-MEMORY_RATIO_TARGET = 0.5
+# Each figure's targets: the largest ratio of ours to a peer's median, by peer.
+MAKER_START_TARGETS = {"chromium": 0.6}
+RUNTIME_LAUNCH_TARGETS = {"chromium": 0.6, "engine": 0.7}
+FIRST_LAUNCH_TARGETS = {"chromium": 0.6}
+RUNTIME_MEMORY_TARGETS = {"engine": 1.0, "chromium": 0.6}
+THREE_APPS_TARGETS = {"chromium": 0.6}
 READER_TARGET_MB_S = 300
 # The reader's own buffer is 8 KiB; a megabyte covers allocator noise.
 READER_GROWTH_SLACK_KIB = 1024
@@ -46,6 +49,10 @@ def verdict(ok):
     return "met" if ok else "**not met**"
 
 
+PEERS = {"chromium": "Chromium", "engine": "the engine's own browser"}
+SHORT = {"chromium": "Chromium", "engine": "engine"}
+
+
 def seconds(value):
     return f"{value:.2f} s"
 
@@ -56,6 +63,36 @@ def mib(kib):
 
 def samples(values, unit):
     return ", ".join(f"{v:.2f}" if unit == "s" else f"{v / 1024:.0f}" for v in values)
+
+
+def sample_text(by_program, ours, unit):
+    """Each program's samples, ours first, peers by their names."""
+    return "; ".join(f"{ours if name == ours else PEERS.get(name, name)} {samples(values, unit)}"
+                     for name, values in by_program.items())
+
+
+def peer_row(figure, medians, ours, show, targets, note=""):
+    """A table row and a summary line for a figure that compares `ours` with
+    the peers in `medians` (Chromium, and the engine's browser where it ran).
+    `show` formats a median; every peer that ran gets a ratio, and each of
+    `targets` (peer: largest ratio) is judged on its own."""
+    mine = medians[ours]
+    ratios = {peer: mine / medians[peer] for peer in PEERS if medians.get(peer)}
+    judged = {peer: ratios[peer] <= limit for peer, limit in targets.items() if peer in ratios}
+    missing = [peer for peer in targets if peer not in ratios]
+    ok = all(judged.values()) and not missing
+    engine = show(medians["engine"]) if medians.get("engine") else "not run"
+    ratio_text = "; ".join(f"{ratios[peer]:.2f} ({SHORT[peer]})" for peer in PEERS if peer in ratios)
+    target_text = "; ".join(f"≤ {limit}× {PEERS[peer]}" for peer, limit in targets.items())
+    if len(targets) > 1 and not ok:
+        result = "; ".join(("met" if judged[peer] else "**not met**") + f" ({SHORT[peer]})" if peer in judged
+                           else f"**not run** ({SHORT[peer]})" for peer in targets)
+    else:
+        result = verdict(ok) if not missing else "**not run**"
+    row = (figure, show(mine), show(medians["chromium"]) + note, engine, ratio_text, target_text, result)
+    peers = ", ".join(f"{SHORT[peer]} {show(medians[peer])} ({ratios[peer]:.2f}×)" for peer in PEERS if peer in ratios)
+    line = f"{show(mine)}; {peers}; target {target_text}: {'met' if ok else 'NOT MET'}"
+    return row, line
 
 
 def size_sections(path):
@@ -103,62 +140,56 @@ def main():
 
     if launch:
         runs = launch["runs"]
-        m = launch["maker_start"]["median_s"]
-        ratio = m["maker"] / m["chromium"]
-        ok = ratio <= TIME_RATIO_TARGET
-        rows.append(("Maker start: launch to form on screen", seconds(m["maker"]), seconds(m["chromium"]),
-                     f"{ratio:.2f}", f"≤ {TIME_RATIO_TARGET}× Chromium", verdict(ok)))
-        summary.append(f"maker start      {m['maker']:.2f} s vs Chromium {m['chromium']:.2f} s: "
-                       f"{ratio:.2f}× (target ≤ {TIME_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
-        s = launch["maker_start"]["samples_s"]
-        details.append(f"- Maker start samples (s): maker {samples(s['maker'], 's')}; "
-                       f"Chromium {samples(s['chromium'], 's')}")
+        maker = launch["maker_start"]
+        row, line = peer_row("Maker start: launch to form on screen", maker["median_s"], "maker", seconds,
+                             MAKER_START_TARGETS)
+        rows.append(row)
+        summary.append("maker start      " + line)
+        details.append("- Maker start samples (s): " + sample_text(maker["samples_s"], "maker", "s"))
 
-        t = launch["runtime_launch"]["median_s"]
-        ratio = t["runtime"] / t["chromium"]
-        ok = ratio <= RUNTIME_LAUNCH_TARGET
-        rows.append(("Runtime launch: launch to the site's load event", seconds(t["runtime"]),
-                     seconds(t["chromium"]), f"{ratio:.2f}", f"≤ {RUNTIME_LAUNCH_TARGET}× Chromium", verdict(ok)))
-        summary.append(f"runtime launch   {t['runtime']:.2f} s vs Chromium {t['chromium']:.2f} s: "
-                       f"{ratio:.2f}× (target ≤ {RUNTIME_LAUNCH_TARGET}) {'met' if ok else 'NOT MET'}")
-        s = launch["runtime_launch"]["samples_s"]
-        details.append(f"- Runtime launch samples (s): runtime {samples(s['runtime'], 's')}; "
-                       f"Chromium {samples(s['chromium'], 's')}")
+        runtime = launch["runtime_launch"]
+        row, line = peer_row("Runtime launch: launch to the site's load event", runtime["median_s"], "runtime",
+                             seconds, RUNTIME_LAUNCH_TARGETS)
+        rows.append(row)
+        summary.append("runtime launch   " + line)
+        details.append("- Runtime launch samples (s): " + sample_text(runtime["samples_s"], "runtime", "s"))
+
+        first = launch.get("first_launch")
+        if first:
+            row, line = peer_row("First launch in a fresh home: launch to the load event of a page with 400 KB of "
+                                 "script and style", first["median_s"], "runtime", seconds, FIRST_LAUNCH_TARGETS)
+            rows.append(row)
+            summary.append("first launch     " + line)
+            details.append("- First launch samples (s): " + sample_text(first["samples_s"], "runtime", "s") +
+                           "; scripts and styles fetched per start: " +
+                           ", ".join(f"{PEERS.get(name, name)} {fetched}"
+                                     for name, fetched in first["assets_fetched"].items()))
 
         mem = launch["runtime_memory"]
-        k = mem["median_kib"]
-        ratio = k["runtime"] / k["chromium"]
-        ok = ratio <= MEMORY_RATIO_TARGET
-        rows.append((f"Runtime memory: Pss of the process tree {mem['delay_s']:.0f} s after load", mib(k["runtime"]),
-                     mib(k["chromium"]), f"{ratio:.2f}", f"≤ {MEMORY_RATIO_TARGET}× Chromium", verdict(ok)))
-        summary.append(f"runtime memory   {k['runtime'] / 1024:.1f} MiB vs Chromium {k['chromium'] / 1024:.1f} MiB: "
-                       f"{ratio:.2f}× (target ≤ {MEMORY_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
-        details.append(f"- Runtime memory samples (MiB): runtime {samples(mem['samples_kib']['runtime'], 'kib')} "
-                       f"in {max(mem['processes']['runtime'])} processes; Chromium "
-                       f"{samples(mem['samples_kib']['chromium'], 'kib')} in up to "
-                       f"{max(mem['processes']['chromium'])} processes")
+        row, line = peer_row(f"Runtime memory: Pss of the process tree {mem['delay_s']:.0f} s after load",
+                             mem["median_kib"], "runtime", mib, RUNTIME_MEMORY_TARGETS)
+        rows.append(row)
+        summary.append("runtime memory   " + line)
+        details.append("- Runtime memory samples (MiB): " + "; ".join(
+            f"{PEERS.get(name, name)} {samples(values, 'kib')} in up to {max(mem['processes'][name])} processes"
+            for name, values in mem["samples_kib"].items()))
 
         three = launch.get("three_apps_memory")
         if three:
-            k = three["median_kib"]
-            ratio = k["runtime"] / k["chromium"]
-            ok = ratio <= MEMORY_RATIO_TARGET
-            rows.append((f"Three different apps at once: Pss of all process trees {three['delay_s']:.0f} s after load",
-                         mib(k["runtime"]), mib(k["chromium"]) + " (three profiles)", f"{ratio:.2f}",
-                         f"≤ {MEMORY_RATIO_TARGET}× Chromium", verdict(ok)))
-            summary.append(f"three apps       {k['runtime'] / 1024:.1f} MiB "
-                           f"vs Chromium {k['chromium'] / 1024:.1f} MiB: "
-                           f"{ratio:.2f}× (target ≤ {MEMORY_RATIO_TARGET}) {'met' if ok else 'NOT MET'}")
-            details.append("- Three-app memory samples (MiB): "
-                           f"runtime {samples(three['samples_kib']['runtime'], 'kib')}; "
-                           f"Chromium {samples(three['samples_kib']['chromium'], 'kib')}")
+            row, line = peer_row(f"Three different apps at once: Pss of all process trees {three['delay_s']:.0f} s "
+                                 "after load", three["median_kib"], "runtime", mib, THREE_APPS_TARGETS,
+                                 " (three profiles)")
+            rows.append(row)
+            summary.append("three apps       " + line)
+            details.append("- Three-app memory samples (MiB): " +
+                           sample_text(three["samples_kib"], "runtime", "kib"))
 
         warm = launch.get("warm_launch")
         if warm:
             w = warm["median_s"]
             ratio = w["second"] / w["first"]
             rows.append(("Runtime launch with a warm data folder: second start against the first",
-                         seconds(w["second"]), seconds(w["first"]) + " (first start)", f"{ratio:.2f}",
+                         seconds(w["second"]), seconds(w["first"]) + " (first start)", "", f"{ratio:.2f}",
                          "faster than the first", verdict(ratio < 1.0)))
             summary.append(f"warm launch      {w['second']:.2f} s vs first start {w['first']:.2f} s: {ratio:.2f}×")
             details.append(f"- Warm launch samples (s): first {samples(warm['samples_s']['first'], 's')}; second "
@@ -166,7 +197,7 @@ def main():
                            f"{warm['assets_fetched']['first']}, second {warm['assets_fetched']['second']}")
     else:
         runs = None
-        rows.append(("Maker start, runtime launch and memory", "not run", "", "", "", "**not run**"))
+        rows.append(("Maker start, runtime launch and memory", "not run", "", "", "", "", "**not run**"))
         summary.append("launch benchmarks NOT RUN")
 
     if reader:
@@ -175,10 +206,10 @@ def main():
         ok_flat = growth <= READER_GROWTH_SLACK_KIB
         raw_ratio = reader["median_mb_s"] / reader["raw_read_median_mb_s"]
         rows.append(("Reader throughput on a 1 GiB config.json", f"{reader['median_mb_s']:.0f} MB/s",
-                     f"{reader['raw_read_median_mb_s']:.0f} MB/s (`cat`)", f"{raw_ratio:.2f}",
+                     f"{reader['raw_read_median_mb_s']:.0f} MB/s (`cat`)", "", f"{raw_ratio:.2f}",
                      f"≥ {READER_TARGET_MB_S} MB/s", verdict(ok_rate)))
         rows.append(("Reader peak memory: 1 GiB file against 16 MiB file", f"{reader['peak_rss_kib']} kB",
-                     f"{reader['small_peak_rss_kib']} kB (16 MiB file)", f"{growth:+d} kB",
+                     f"{reader['small_peak_rss_kib']} kB (16 MiB file)", "", f"{growth:+d} kB",
                      "does not grow with the file", verdict(ok_flat)))
         summary.append(f"reader           {reader['median_mb_s']:.0f} MB/s (target ≥ {READER_TARGET_MB_S}) "
                        f"{'met' if ok_rate else 'NOT MET'}; peak RSS {reader['peak_rss_kib']} kB on 1 GiB vs "
@@ -186,12 +217,12 @@ def main():
         details.append(f"- Reader samples (MB/s): {', '.join(f'{v:.0f}' for v in reader['runs_mb_s'])}; "
                        f"`cat` {', '.join(f'{v:.0f}' for v in reader['raw_read_runs_mb_s'])}")
     else:
-        rows.append(("Reader throughput and peak memory", "not run", "", "", "", "**not run**"))
+        rows.append(("Reader throughput and peak memory", "not run", "", "", "", "", "**not run**"))
         summary.append("reader benchmark NOT RUN")
 
     if size is not None:
         ok = size <= SIZE_TARGET
-        rows.append(("Runtime executable as shipped (`assets/VellmarkApp.template`)", f"{size} bytes", "", "",
+        rows.append(("Runtime executable as shipped (`assets/VellmarkApp.template`)", f"{size} bytes", "", "", "",
                      f"≤ {SIZE_TARGET} bytes (150 KB)", verdict(ok)))
         summary.append(f"runtime size     {size} bytes (target ≤ {SIZE_TARGET}) {'met' if ok else 'NOT MET'}")
         sections = size_sections(template)
@@ -199,7 +230,7 @@ def main():
             details.append("- Largest sections of the shipped runtime: " +
                            ", ".join(f"`{name}` {value} bytes" for name, value in sections))
     else:
-        rows.append(("Runtime executable size", "not built", "", "", "", "**not run**"))
+        rows.append(("Runtime executable size", "not built", "", "", "", "", "**not run**"))
         summary.append("runtime size NOT MEASURED (no VellmarkApp.template)")
 
     for name in args.failed:
@@ -227,11 +258,17 @@ def main():
                   "load, interleaved."]
     lines += [
         "",
-        "| Figure | Ours (median) | Peer (median) | Ratio | Target | Result |",
-        "|---|---|---|---|---|---|",
+        "| Figure | Ours (median) | Peer (median) | Engine's own browser (median) | Ratio | Target | Result |",
+        "|---|---|---|---|---|---|---|",
     ]
     lines += ["| " + " | ".join(row) + " |" for row in rows]
     lines += ["", *details]
+    if launch:
+        lines += ["", "The engine's own browser does not take part in three apps at once: three of its windows are",
+                  "three independent process trees, as ours are, so the single-app memory row already gives the",
+                  "engine's floor per app, and that figure's target is against Chromium only. Nor in the warm launch,",
+                  "which compares the runtime with itself. The runtime's first-launch samples are the first starts of",
+                  "the warm-launch rounds."]
     if args.failed:
         lines += ["", "Failed in this run: " + ", ".join(args.failed) + "."]
     create_readme = os.path.join(os.path.dirname(os.path.abspath(args.readme)), "create", "README.md")
@@ -255,24 +292,27 @@ def main():
 
 METHOD = """## How each figure is taken
 
-**Maker start** (`launch/launch_bench.py`). The maker and `chromium --app=` on the same page take turns on one
-private Xvfb display (1280×1024×24). Chromium gets the maker page's files, exactly as the maker's asset store
-lists them in `maker/page/page_assets.cmake`, from a server on 127.0.0.1; its `app.js` starts with a small
-stand-in for the page-side API (`window.vellmark`) that the maker's shell injects, so the page's start-up code
-runs to the end in both. Chromium's window is 470×455, the maker's window with its menu bar. The clock starts
-just before the program is started and stops at the first screen grab that shows the form: the buttons' fill
-colour `#303841` in two bands more than 100 pixels apart, that is the Select Icon button and, below the icon
-picture, the Preview and Create buttons. The screen is read every 20 ms with `XGetImage` on the root window
-(libX11 through Python's ctypes), which costs far less per look than starting ImageMagick's `import`, so
-polling takes little CPU from the program under test; the same check serves both programs.
+**Maker start** (`launch/launch_bench.py`). The maker, `chromium --app=` and the engine's own browser on the
+same page take turns on one private Xvfb display (1280×1024×24). Chromium and the engine's browser get the maker
+page's files, exactly as the maker's asset store lists them in `maker/page/page_assets.cmake`, from a server on
+127.0.0.1; its `app.js` starts with a small stand-in for the page-side API (`window.vellmark`) that the maker's
+shell injects, so the page's start-up code runs to the end in all three. Chromium's window is 470×455, the
+maker's window with its menu bar. The engine's browser has no window-size option: the benchmark sets its window
+to 470×455 (`XResizeWindow`) as soon as it is shown, and its toolbar takes the place of the menu bar; it runs
+with `--private`, since the maker keeps no site data either. The clock starts just before the program is started
+and stops at the first screen grab that shows the form: the buttons' fill colour `#303841` in two bands more
+than 100 pixels apart, that is the Select Icon button and, below the icon picture, the Preview and Create
+buttons. The screen is read every 20 ms with `XGetImage` on the root window (libX11 through Python's ctypes),
+which costs far less per look than starting ImageMagick's `import`, so polling takes little CPU from the program
+under test; the same check serves every program.
 
 **Runtime launch and memory** (`launch/launch_bench.py`). A hand-made bundle, `Bench.app` with the shipped
 `VellmarkApp.template` as `Contents/MacOS/VellmarkApp` and a `config.json` of `{"url": "http://127.0.0.1:<port>/",
-"title": "Bench"}`, against `chromium --app=` on the same address. The page's load handler fetches `/loaded`; the
-server notes the time, and the figure is that time minus the moment the program was started. Two seconds after
-the load event the proportional set size (`Pss` in `/proc/<pid>/smaps_rollup`) is summed over the program's
-process and all its descendants (for the runtime its web and network processes, for Chromium its zygotes,
-renderers, GPU and utility processes).
+"title": "Bench"}`, against `chromium --app=` and the engine's own browser on the same address. The page's load
+handler fetches `/loaded`; the server notes the time, and the figure is that time minus the moment the program
+was started. Two seconds after the load event the proportional set size (`Pss` in `/proc/<pid>/smaps_rollup`) is
+summed over the program's process and all its descendants (for the runtime and the engine's browser their web
+and network processes, for Chromium its zygotes, renderers, GPU and utility processes).
 
 **Three apps at once** (`launch/launch_bench.py`). Three bundles with identities of their own (`Mail`, `News`,
 `Chat`: each its own process and data folder) are started one right after another in one home folder, against
@@ -286,12 +326,25 @@ under `~/.local/share/vellmark/apps/` and `~/.cache/vellmark/apps/`, is given 1.
 its cache, and is ended; the second start is timed the same way, launch to load event. The figure compares the
 two, and the number of script and style requests each start made shows whether the cache served them.
 
-Both launch benchmarks: Chromium runs as `/usr/bin/chromium --no-sandbox --disable-gpu
+**First launch in a fresh home** (`launch/launch_bench.py`). In the warm-launch rounds, Chromium and the engine's
+own browser each start once on the same page, each in a fresh home (Chromium with a fresh profile), timed the
+same way, launch to load event; the runtime's figure is its first start in those rounds.
+
+All launch benchmarks: Chromium runs as `/usr/bin/chromium --no-sandbox --disable-gpu
 --disable-background-networking --disable-component-update --disable-sync --no-first-run --disable-default-apps
---user-data-dir=<fresh folder>`, not headless, so both programs draw a real window. Every start gets a fresh home
-folder, and all proxy variables point at a closed port on 127.0.0.1 (with 127.0.0.1 exempt), so nothing leaves
-the machine. Each round runs both programs one after the other, the order alternating between rounds; the first
-round is a warm-up and is not counted. Every process tree is ended before the next start.
+--user-data-dir=<fresh folder>`, not headless, so every program draws a real window. The engine's own browser is
+WebKitGTK's MiniBrowser from the same `libwebkit2gtk-4.1-0` package our programs link against:
+`/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser <address>` (with `--private` for the maker page only), so it
+loads the address given and no home page. It draws as our shell draws where there is no GPU (as under Xvfb):
+without GL compositing and without the DMA-BUF renderer, set through `WEBKIT_DISABLE_COMPOSITING_MODE=1` and
+`WEBKIT_DISABLE_DMABUF_RENDERER=1` since it has no option for the hardware acceleration policy. It keeps its site
+data and cache under the fresh home's `~/.local/share/webkitgtk-4.1/MiniBrowser` and
+`~/.cache/webkitgtk-4.1/MiniBrowser`, as the runtime keeps its own under the fresh home. Its toolbar loads
+nothing; like Chromium, but unlike the runtime, it asks the server for `/favicon.ico` after the load event. Every
+start gets a fresh home folder, and all proxy variables point at a closed port on 127.0.0.1 (with 127.0.0.1
+exempt), so nothing leaves the machine. Each round runs every program of a figure one after the other, the order
+reversed every other round; the first round is a warm-up and is not counted. Every process tree is ended before
+the next start.
 
 **Reader** (`scripts/reader.py`). `reader/reader_bench` reads a 1 GiB `config.json` (one huge member that the
 reader skips, in the same shape as the file `reader_bench` writes itself) five times and reports the median

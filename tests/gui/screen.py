@@ -37,6 +37,31 @@ _x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 _x11.XGetImage.restype = ctypes.POINTER(_XImage)
 _x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
                            ctypes.c_ulong, ctypes.c_int]
+_x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                            ctypes.POINTER(ctypes.c_uint)]
+_x11.XFree.argtypes = [ctypes.c_void_p]
+_x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
+
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+_x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_WindowAttributes)]
+_IS_VIEWABLE = 2
+
+# A window listed by XQueryTree may be gone by the time it is asked about;
+# libX11's default handler would end this process for that.
+_IGNORE_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
 
 
 class Screen:
@@ -61,6 +86,30 @@ class Screen:
                          info.bytes_per_line)
         finally:
             image.contents.f.destroy_image(ctypes.cast(image, ctypes.c_void_p))
+
+    def top_windows(self):
+        """The shown top-level windows that a window manager would manage
+        (not menus or tooltips), as (id, width, height)."""
+        _x11.XSetErrorHandler(_IGNORE_ERRORS)
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not _x11.XQueryTree(self.handle, self.root, ctypes.byref(root), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count)):
+            return []
+        ids = [children[i] for i in range(count.value)]
+        if children:
+            _x11.XFree(children)
+        found = []
+        for window in ids:
+            attributes = _WindowAttributes()
+            if (_x11.XGetWindowAttributes(self.handle, window, ctypes.byref(attributes))
+                    and attributes.map_state == _IS_VIEWABLE and not attributes.override_redirect):
+                found.append((window, attributes.width, attributes.height))
+        return found
+
+    def resize(self, window, width, height):
+        _x11.XResizeWindow(self.handle, window, width, height)
+        _x11.XSync(self.handle, 0)
 
     def close(self):
         if self.handle:
