@@ -1,6 +1,7 @@
 #pragma once
 // Reading an icon-set folder: the ten standard image names, the pixel size
 // each name demands and the ICNS element type each becomes.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -8,29 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include "common/icon_set_pictures.hpp"
 #include "icns_writer.hpp"
 
 namespace vellmark::tools {
 
-struct IconSlot {
-  std::string_view file_name;
-  std::uint32_t pixels;  // width and height
-  std::string_view icns_type;
-};
+using IconSlot = IconSetPicture;
 
 // Smallest first, the order in which the elements are written.
-inline constexpr std::array<IconSlot, 10> icon_slots{{
-    {"icon_16x16.png", 16, "icp4"},
-    {"icon_16x16@2x.png", 32, "ic11"},
-    {"icon_32x32.png", 32, "icp5"},
-    {"icon_32x32@2x.png", 64, "ic12"},
-    {"icon_128x128.png", 128, "ic07"},
-    {"icon_128x128@2x.png", 256, "ic13"},
-    {"icon_256x256.png", 256, "ic08"},
-    {"icon_256x256@2x.png", 512, "ic14"},
-    {"icon_512x512.png", 512, "ic09"},
-    {"icon_512x512@2x.png", 1024, "ic10"},
-}};
+inline constexpr std::array<IconSlot, icon_set_pictures.size()> icon_slots = [] {
+  auto slots = icon_set_pictures;
+  std::reverse(slots.begin(), slots.end());
+  return slots;
+}();
 
 // The largest image file read: a 1024 px picture stored without compression
 // at 16 bits per sample is about 8 MiB. Anything larger is no icon.
