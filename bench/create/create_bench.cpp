@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
     fs::permissions(runtime, fs::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const Sample sample = measure([&] { bench.ours(home); });
+    // The separate pass below times each tool run alone, every one decoding.
+    ::unsetenv("XDG_RUNTIME_DIR");
     fs::remove_all(home);
     return sample;
   };

@@ -36,6 +36,9 @@ std::uint32_t checksum(std::string_view bytes) { return libdeflate_crc32(0, byte
 std::optional<fs::path> decoded_cache_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime == nullptr || runtime[0] != '/') return std::nullopt;
+  // Only the session makes the runtime folder; a stale name is no place to make one.
+  std::error_code error;
+  if (!fs::is_directory(runtime, error)) return std::nullopt;
   return fs::path(runtime) / "vellmark-sips";
 }
 

@@ -13,6 +13,10 @@
 
 namespace vellmark::tools {
 
+// A smaller source decodes faster than its kept copy could be read back,
+// so it is neither kept nor looked for.
+inline constexpr std::size_t min_kept_source_bytes = std::size_t{1} << 20;
+
 // Where the copy lives: a folder in the user's runtime folder (memory-backed,
 // private to the user, emptied at log-out), or nothing when there is none.
 std::optional<std::filesystem::path> decoded_cache_folder();

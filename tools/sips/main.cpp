@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Ten runs on one picture make an icon set: only the first decodes it.
-  const std::optional<std::filesystem::path> cache = decoded_cache_folder();
+  const std::optional<std::filesystem::path> cache =
+      source->size() >= min_kept_source_bytes ? decoded_cache_folder() : std::nullopt;
   const std::optional<RgbaImage> kept = cache ? find_decoded(*cache, *source) : std::nullopt;
   RgbaImage decoded;
   const vellmark::Result<std::string> resized =

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/png_header.hpp"
+#include "decoded_cache.hpp"
 #include "png_fixture.hpp"
 #include "resize_request.hpp"
 #include "scratch_dir.hpp"
@@ -364,17 +365,18 @@ TEST(SipsRun, LargeReductionAveragesFineDetail) {
 // damaged copy must never show.
 TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
   ScratchDir dir;
-  auto picture = [](int shade) {
-    PngPicture picture{96, 64, 16, testing::png_rgba, {}, {}};
-    for (int y = 0; y < 64; ++y) {
-      for (int x = 0; x < 96; ++x) {
-        for (int value : {x * 600 + shade, y * 900, (x ^ y) * 500 + shade, 30000 + y * 500}) {
-          picture.pixels += static_cast<char>((value >> 8) & 0xff);
-          picture.pixels += static_cast<char>(value & 0xff);
-        }
-      }
+  // Noise, so that the file is large enough to be worth keeping decoded.
+  auto picture = [](std::uint32_t shade) {
+    PngPicture picture{400, 400, 16, testing::png_rgba, {}, {}};
+    std::uint32_t state = 12345 + shade;
+    picture.pixels.resize(std::size_t{400} * 400 * 8);
+    for (char& byte : picture.pixels) {
+      state = state * 1664525U + 1013904223U;
+      byte = static_cast<char>(state >> 24);
     }
-    return testing::encode_png(picture);
+    const std::string png = testing::encode_png(picture);
+    EXPECT_GE(png.size(), min_kept_source_bytes);
+    return png;
   };
   const fs::path runtime = dir.path() / "runtime";
   const fs::path kept = runtime / "vellmark-sips" / "last-decoded-picture";
@@ -407,7 +409,7 @@ TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
   std::string last_small;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
-    write_bytes(dir.path() / "in.png", picture(step.shade));
+    write_bytes(dir.path() / "in.png", picture(static_cast<std::uint32_t>(step.shade)));
     if (*step.damage) write_bytes(kept, step.damage);
     runtime_folder(false);
     const std::string expected_small = resized(16);
