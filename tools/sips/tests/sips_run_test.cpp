@@ -374,7 +374,7 @@ TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
       state = state * 1664525U + 1013904223U;
       byte = static_cast<char>(state >> 24);
     }
-    const std::string png = testing::encode_png(picture);
+    std::string png = testing::encode_png(picture);
     EXPECT_GE(png.size(), min_kept_source_bytes);
     return png;
   };
