@@ -95,9 +95,7 @@ def main():
                     # A fresh home each time: every launch is a first launch.
                     launch = launch_bench.Launch([programs[name]], xvfb, proxy_env)
                     try:
-                        loaded = site.wait_load(launch.start, launch_bench.START_TIMEOUT)
-                        if loaded is None:
-                            raise RuntimeError(f"{name}: no load event")
+                        loaded = launch_bench.wait_loaded(site, launch, name)
                         time.sleep(max(0.0, loaded + launch_bench.MEMORY_DELAY - time.monotonic()))
                         kib, _ = launch_bench.tree_pss_kib(launch.process.pid)
                     finally:

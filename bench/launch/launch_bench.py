@@ -338,6 +338,16 @@ def bench_three_apps(build_dir, runs, xvfb, proxy_env):
 SITE_PROGRAMS = ["runtime", "chromium", "engine"]
 
 
+def wait_loaded(site, launch, what):
+    """The moment of the load event of `site` after `launch` started; raises
+    when none comes within START_TIMEOUT."""
+    loaded = site.wait_load(launch.start, START_TIMEOUT)
+    if loaded is None:
+        raise RuntimeError(f"{what}: no load event within {START_TIMEOUT:.0f} s "
+                           f"(exit status {launch.process.poll()})")
+    return loaded
+
+
 def site_launch(name, executable, url, xvfb, proxy_env, profile, home=None):
     """Starts `name` of SITE_PROGRAMS on `url`: the runtime's `executable`,
     Chromium with the fresh `profile` folder, or the engine's browser."""
@@ -361,10 +371,7 @@ def bench_runtime(build_dir, runs, xvfb, proxy_env):
                 profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
                 launch = site_launch(name, executable, site.url + "/", xvfb, proxy_env, profile)
                 try:
-                    loaded = site.wait_load(launch.start, START_TIMEOUT)
-                    if loaded is None:
-                        raise RuntimeError(f"{name}: no load event within {START_TIMEOUT:.0f} s "
-                                           f"(exit status {launch.process.poll()})")
+                    loaded = wait_loaded(site, launch, name)
                     seconds = loaded - launch.start
                     time.sleep(max(0.0, loaded + MEMORY_DELAY - time.monotonic()))
                     kib, count = tree_pss_kib(launch.process.pid)
@@ -397,11 +404,7 @@ def time_heavy_start(site, start, what, settle=0.0):
     before = len(site.asset_requests)
     launch = start()
     try:
-        loaded = site.wait_load(launch.start, START_TIMEOUT)
-        if loaded is None:
-            raise RuntimeError(f"{what}: no load event within {START_TIMEOUT:.0f} s "
-                               f"(exit status {launch.process.poll()})")
-        seconds = loaded - launch.start
+        seconds = wait_loaded(site, launch, what) - launch.start
         time.sleep(settle)
     finally:
         launch.stop()

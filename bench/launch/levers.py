@@ -63,9 +63,7 @@ def main():
                 for name, env in order:
                     launch = launch_bench.Launch([executable], xvfb, {**proxy_env, **env})
                     try:
-                        loaded = site.wait_load(launch.start, launch_bench.START_TIMEOUT)
-                        if loaded is None:
-                            raise RuntimeError(f"{name}: no load event")
+                        loaded = launch_bench.wait_loaded(site, launch, name)
                         time.sleep(max(0.0, loaded + launch_bench.MEMORY_DELAY - time.monotonic()))
                         kib, _ = launch_bench.tree_pss_kib(launch.process.pid)
                         if index == args.runs and not env:

@@ -3,16 +3,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/big_endian.hpp"
+
 namespace vellmark::tools {
 namespace {
 
 constexpr std::size_t header_size = 8;
-
-void append_be32(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out.push_back(static_cast<char>((value >> shift) & 0xff));
-  }
-}
 
 }  // namespace
 

@@ -21,10 +21,6 @@ constexpr std::string_view magic = "VMRGBA01";
 constexpr std::size_t header_bytes = 8 + 8 + 4 + 4 + 4;
 constexpr const char* file_name = "last-decoded-picture";
 
-void append_be(std::string& out, std::uint64_t value, int bytes) {
-  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
 std::uint64_t read_be64(std::string_view bytes, std::size_t at) {
   return std::uint64_t{read_be32(bytes, at)} << 32 | read_be32(bytes, at + 4);
 }
@@ -61,10 +57,11 @@ void keep_decoded(const fs::path& folder, std::string_view source, const RgbaIma
   if (picture.pixels.size() > max_decoded_bytes) return;
   std::string bytes(magic);
   bytes.reserve(header_bytes + picture.pixels.size());
-  append_be(bytes, source.size(), 8);
-  append_be(bytes, checksum(source), 4);
-  append_be(bytes, static_cast<std::uint32_t>(picture.width), 4);
-  append_be(bytes, static_cast<std::uint32_t>(picture.height), 4);
+  append_be32(bytes, static_cast<std::uint32_t>(std::uint64_t{source.size()} >> 32));
+  append_be32(bytes, static_cast<std::uint32_t>(source.size()));
+  append_be32(bytes, checksum(source));
+  append_be32(bytes, static_cast<std::uint32_t>(picture.width));
+  append_be32(bytes, static_cast<std::uint32_t>(picture.height));
   bytes.append(reinterpret_cast<const char*>(picture.pixels.data()), picture.pixels.size());
   // Only the user reads it: it is their picture.
   static_cast<void>(
