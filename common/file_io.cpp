@@ -58,6 +58,28 @@ Result<std::string> read_to_end(int fd, std::size_t limit) {
 
 }  // namespace
 
+Result<std::size_t> read_file_into(const fs::path& path, std::size_t limit, char* buffer) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return Error{errno_text(errno)};
+  const std::string too_large = "larger than " + std::to_string(limit) + " bytes";
+  struct stat info {};
+  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
+    return Error{too_large};
+  }
+  // Room for one byte past the limit: a file that grew past it is seen to.
+  std::size_t size = 0;
+  while (size <= limit) {
+    const ssize_t got = ::read(file.get(), buffer + size, limit + 1 - size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Error{errno_text(errno)};
+    }
+    if (got == 0) return size;
+    size += static_cast<std::size_t>(got);
+  }
+  return Error{too_large};
+}
+
 Result<std::string> read_file(const fs::path& path, std::size_t limit) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return Error{errno_text(errno)};

@@ -18,6 +18,10 @@ namespace vellmark {
 // the system's description, or "larger than <limit> bytes".
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit);
 
+// The same into memory the caller has: `buffer` holds `limit` + 1 bytes, the
+// last to tell a file over the limit. The answer is the number of bytes read.
+Result<std::size_t> read_file_into(const std::filesystem::path& path, std::size_t limit, char* buffer);
+
 inline constexpr std::filesystem::perms readable_file_mode =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
     std::filesystem::perms::others_read;

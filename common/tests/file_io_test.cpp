@@ -36,6 +36,20 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
+// read_file_into through a buffer of the size it asks for, as a string.
+Result<std::string> read_file_via_buffer(const fs::path& file, std::size_t limit) {
+  std::string buffer(limit + 1, '\0');
+  const Result<std::size_t> size = read_file_into(file, limit, buffer.data());
+  if (!size) return Error{size.error()};
+  buffer.resize(*size);
+  return buffer;
+}
+
+const struct {
+  const char* name;
+  Result<std::string> (*read)(const fs::path&, std::size_t);
+} readers[] = {{"read_file", read_file}, {"read_file_into", read_file_via_buffer}};
+
 TEST(ReadFile, ReadsUpToTheLimitAndNoFurther) {
   TempFolder dir;
   const struct {
@@ -49,42 +63,52 @@ TEST(ReadFile, ReadsUpToTheLimitAndNoFurther) {
       {"one byte over", 100001, 100000, false},
       {"far over, refused from its size", std::size_t{1} << 30, 1000, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path file = dir / "file";
-    write_text(file, std::string(std::min<std::size_t>(c.size, 1 << 20), 'b'));
-    fs::resize_file(file, c.size);  // sparse beyond what was written
-    const Result<std::string> got = read_file(file, c.limit);
-    ASSERT_EQ(static_cast<bool>(got), c.read) << (got ? "" : got.error());
-    if (got) {
-      EXPECT_EQ(got->size(), c.size);
-    } else {
-      EXPECT_EQ(got.error(), "larger than " + std::to_string(c.limit) + " bytes");
+  for (const auto& reader : readers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(reader.name) + ", " + c.name);
+      const fs::path file = dir / "file";
+      write_text(file, std::string(std::min<std::size_t>(c.size, 1 << 20), 'b'));
+      fs::resize_file(file, c.size);  // sparse beyond what was written
+      const Result<std::string> got = reader.read(file, c.limit);
+      ASSERT_EQ(static_cast<bool>(got), c.read) << (got ? "" : got.error());
+      if (got) {
+        EXPECT_EQ(got->size(), c.size);
+      } else {
+        EXPECT_EQ(got.error(), "larger than " + std::to_string(c.limit) + " bytes");
+      }
     }
   }
 }
 
 TEST(ReadFile, NamesWhatWentWrong) {
   TempFolder dir;
-  const Result<std::string> missing = read_file(dir / "missing", 10);
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory");
-  const Result<std::string> folder = read_file(dir.path(), 10);
-  ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error(), "Is a directory");
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    const Result<std::string> missing = reader.read(dir / "missing", 10);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory");
+    const Result<std::string> folder = reader.read(dir.path(), 10);
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error(), "Is a directory");
+  }
 }
 
 // What has no size is counted while it is read.
 TEST(ReadFile, CountsWhatHasNoSize) {
   TempFolder dir;
-  std::optional<Result<std::string>> got;
-  // The probe feeds four bytes ("data").
-  opens_close_on_exec(dir / "three", Side::operation_reads, [&] { got = read_file(dir / "three", 3); });
-  ASSERT_TRUE(got);
-  EXPECT_FALSE(*got);
-  opens_close_on_exec(dir / "four", Side::operation_reads, [&] { got = read_file(dir / "four", 4); });
-  ASSERT_TRUE(got && *got);
-  EXPECT_EQ(**got, "data");
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    std::optional<Result<std::string>> got;
+    // The probe feeds four bytes ("data").
+    opens_close_on_exec(dir / "three", Side::operation_reads, [&] { got = reader.read(dir / "three", 3); });
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(*got);
+    opens_close_on_exec(dir / "four", Side::operation_reads, [&] { got = reader.read(dir / "four", 4); });
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(**got, "data");
+    fs::remove(dir / "three");
+    fs::remove(dir / "four");
+  }
 }
 
 // The programs start tools and the web engine's processes from other
@@ -101,6 +125,7 @@ TEST(FileIo, OpensEveryFileCloseOnExec) {
     std::function<void()> operation;
   } cases[] = {
       {"read_file", Side::operation_reads, [&] { (void)read_file(fifo, 1 << 20); }},
+      {"read_file_into", Side::operation_reads, [&] { (void)read_file_via_buffer(fifo, 1 << 10); }},
       {"copy_file_keeping_mode, source", Side::operation_reads,
        [&] { (void)copy_file_keeping_mode(fifo, dir / "copy"); }},
       {"copy_file_keeping_mode, target", Side::operation_writes, [&] { (void)copy_file_keeping_mode(plain, fifo); }},

@@ -38,19 +38,19 @@ std::optional<fs::path> decoded_cache_folder() {
   return fs::path(runtime) / "vellmark-sips";
 }
 
-std::optional<RgbaImage> find_decoded(const fs::path& folder, std::string_view source) {
-  Result<std::string> kept = read_file(folder / file_name, header_bytes + max_decoded_bytes);
+std::optional<KeptPicture> find_decoded(const fs::path& folder, std::string_view source) {
+  Result<FileBytes> kept = read_file_bytes(folder / file_name, header_bytes + max_decoded_bytes);
   if (!kept) return std::nullopt;
-  const std::string_view bytes = *kept;
+  const std::string_view bytes = kept->view();
   if (bytes.size() < header_bytes || !bytes.starts_with(magic)) return std::nullopt;
   if (read_be64(bytes, 8) != source.size() || read_be32(bytes, 16) != checksum(source)) return std::nullopt;
-  RgbaImage picture{static_cast<int>(read_be32(bytes, 20)), static_cast<int>(read_be32(bytes, 24)), {}};
+  const RgbaView picture{static_cast<int>(read_be32(bytes, 20)), static_cast<int>(read_be32(bytes, 24)),
+                         reinterpret_cast<const std::uint8_t*>(bytes.data()) + header_bytes};
   if (picture.width <= 0 || picture.height <= 0 ||
       bytes.size() - header_bytes != picture.row_bytes() * static_cast<std::size_t>(picture.height)) {
     return std::nullopt;
   }
-  picture.pixels.assign(bytes.begin() + header_bytes, bytes.end());
-  return picture;
+  return KeptPicture{std::move(*kept), picture};
 }
 
 void keep_decoded(const fs::path& folder, std::string_view source, const RgbaImage& picture) {

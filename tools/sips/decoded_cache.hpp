@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "file_bytes.hpp"
 #include "rgba_image.hpp"
 
 namespace vellmark::tools {
@@ -22,7 +23,12 @@ inline constexpr std::size_t min_kept_source_bytes = std::size_t{1} << 20;
 std::optional<std::filesystem::path> decoded_cache_folder();
 
 // The picture decoded from exactly these source bytes, if kept in `folder`.
-std::optional<RgbaImage> find_decoded(const std::filesystem::path& folder, std::string_view source);
+// Its pixels stay in the file's bytes, read straight into place.
+struct KeptPicture {
+  FileBytes file;
+  RgbaView picture;
+};
+std::optional<KeptPicture> find_decoded(const std::filesystem::path& folder, std::string_view source);
 
 // Keeps `picture` (at most max_decoded_bytes) as the one decoded from `source`, replacing whatever was
 // kept. Best effort: a folder that takes no writes only costs the next run

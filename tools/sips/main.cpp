@@ -8,6 +8,7 @@
 
 #include "common/file_io.hpp"
 #include "decoded_cache.hpp"
+#include "file_bytes.hpp"
 #include "png_resize.hpp"
 #include "resize_request.hpp"
 
@@ -20,19 +21,20 @@ int main(int argc, char** argv) {
   }
   const ResizeRequest& request = *parsed;
 
-  const vellmark::Result<std::string> source = vellmark::read_file(request.source, max_source_bytes);
-  if (!source) {
-    std::cerr << "sips: cannot read " << request.source << ": " << source.error() << '\n';
+  const vellmark::Result<FileBytes> read = read_file_bytes(request.source, max_source_bytes);
+  if (!read) {
+    std::cerr << "sips: cannot read " << request.source << ": " << read.error() << '\n';
     return 1;
   }
+  const std::string_view source = read->view();
   // Ten runs on one picture make an icon set: only the first decodes it.
   const std::optional<std::filesystem::path> cache =
-      source->size() >= min_kept_source_bytes ? decoded_cache_folder() : std::nullopt;
-  const std::optional<RgbaImage> kept = cache ? find_decoded(*cache, *source) : std::nullopt;
+      source.size() >= min_kept_source_bytes ? decoded_cache_folder() : std::nullopt;
+  const std::optional<KeptPicture> kept = cache ? find_decoded(*cache, source) : std::nullopt;
   RgbaImage decoded;
   const vellmark::Result<std::string> resized =
-      kept ? resize_picture(*kept, request.height, request.width)
-           : resize_png(*source, request.height, request.width, cache ? &decoded : nullptr);
+      kept ? resize_picture(kept->picture, request.height, request.width)
+           : resize_png(source, request.height, request.width, cache ? &decoded : nullptr);
   if (!resized) {
     std::cerr << "sips: " << request.source << ": " << resized.error() << '\n';
     return 1;
@@ -42,6 +44,6 @@ int main(int argc, char** argv) {
     std::cerr << "sips: " << written.error() << '\n';
     return 1;
   }
-  if (!kept && !decoded.pixels.empty()) keep_decoded(*cache, *source, decoded);
+  if (!kept && !decoded.pixels.empty()) keep_decoded(*cache, source, decoded);
   return 0;
 }

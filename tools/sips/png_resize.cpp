@@ -14,19 +14,19 @@ namespace {
 // The rows of a picture already decoded.
 class PictureRows {
  public:
-  explicit PictureRows(const RgbaImage& picture) : picture_(picture) {}
+  explicit PictureRows(const RgbaView& picture) : picture_(picture) {}
   int width() const { return picture_.width; }
   int height() const { return picture_.height; }
   bool read_row(std::uint8_t* row) {
     const std::size_t bytes = picture_.row_bytes();
-    std::memcpy(row, picture_.pixels.data() + next_++ * bytes, bytes);
+    std::memcpy(row, picture_.pixels + next_++ * bytes, bytes);
     return true;
   }
   bool finish() const { return true; }
   std::string error() const { return {}; }
 
  private:
-  const RgbaImage& picture_;
+  RgbaView picture_;
   std::size_t next_ = 0;
 };
 
@@ -83,7 +83,7 @@ Result<std::string> resize_png(std::string_view png_bytes, int height, int width
   }
 }
 
-Result<std::string> resize_picture(const RgbaImage& picture, int height, int width) {
+Result<std::string> resize_picture(const RgbaView& picture, int height, int width) {
   try {
     PictureRows rows(picture);
     return resize_rows(rows, height, width, nullptr);

@@ -20,6 +20,6 @@ inline constexpr std::size_t max_decoded_bytes = std::size_t{64} << 20;
 Result<std::string> resize_png(std::string_view png_bytes, int height, int width, RgbaImage* decoded = nullptr);
 
 // The same from a picture already decoded.
-Result<std::string> resize_picture(const RgbaImage& picture, int height, int width);
+Result<std::string> resize_picture(const RgbaView& picture, int height, int width);
 
 }  // namespace vellmark::tools

@@ -7,12 +7,22 @@
 
 namespace vellmark::tools {
 
+// Pixels laid out as in RgbaImage, held by someone else.
+struct RgbaView {
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* pixels = nullptr;
+
+  std::size_t row_bytes() const { return static_cast<std::size_t>(width) * 4; }
+};
+
 struct RgbaImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, top row first
 
   std::size_t row_bytes() const { return static_cast<std::size_t>(width) * 4; }
+  RgbaView view() const { return {width, height, pixels.data()}; }
 };
 
 }  // namespace vellmark::tools
