@@ -1,11 +1,17 @@
 #include "decoded_cache.hpp"
 
+#include <fcntl.h>
 #include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "common/big_endian.hpp"
+#include "common/file_descriptor.hpp"
 #include "common/file_io.hpp"
 #include "png_resize.hpp"
 
@@ -27,6 +33,30 @@ std::uint64_t read_be64(std::string_view bytes, std::size_t at) {
 
 std::uint32_t checksum(std::string_view bytes) { return libdeflate_crc32(0, bytes.data(), bytes.size()); }
 
+// Whether the file holds `length` bytes with this checksum, read through a
+// small buffer: a matching source needs nothing else of its bytes.
+bool holds(const fs::path& file, std::uint64_t length, std::uint32_t expected) {
+  const FileDescriptor source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!source.valid() || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) != length) {
+    return false;
+  }
+  constexpr std::size_t chunk = std::size_t{256} << 10;
+  const std::unique_ptr<char[]> buffer(new char[chunk]);
+  std::uint64_t seen = 0;
+  std::uint32_t sum = 0;
+  for (;;) {
+    const ssize_t got = ::read(source.get(), buffer.get(), chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return seen == length && sum == expected;
+    seen += static_cast<std::uint64_t>(got);
+    if (seen > length) return false;
+    sum = libdeflate_crc32(sum, buffer.get(), static_cast<std::size_t>(got));
+  }
+}
+
 }  // namespace
 
 std::optional<fs::path> decoded_cache_folder() {
@@ -38,12 +68,12 @@ std::optional<fs::path> decoded_cache_folder() {
   return fs::path(runtime) / "vellmark-sips";
 }
 
-std::optional<KeptPicture> find_decoded(const fs::path& folder, std::string_view source) {
-  Result<FileBytes> kept = read_file_bytes(folder / file_name, header_bytes + max_decoded_bytes);
+std::optional<KeptPicture> find_decoded(const fs::path& folder, const fs::path& source) {
+  std::optional<MappedFile> kept = map_file(folder / file_name, header_bytes + max_decoded_bytes);
   if (!kept) return std::nullopt;
   const std::string_view bytes = kept->view();
   if (bytes.size() < header_bytes || !bytes.starts_with(magic)) return std::nullopt;
-  if (read_be64(bytes, 8) != source.size() || read_be32(bytes, 16) != checksum(source)) return std::nullopt;
+  if (!holds(source, read_be64(bytes, 8), read_be32(bytes, 16))) return std::nullopt;
   const RgbaView picture{static_cast<int>(read_be32(bytes, 20)), static_cast<int>(read_be32(bytes, 24)),
                          reinterpret_cast<const std::uint8_t*>(bytes.data()) + header_bytes};
   if (picture.width <= 0 || picture.height <= 0 ||

@@ -22,13 +22,13 @@ inline constexpr std::size_t min_kept_source_bytes = std::size_t{1} << 20;
 // private to the user, emptied at log-out), or nothing when there is none.
 std::optional<std::filesystem::path> decoded_cache_folder();
 
-// The picture decoded from exactly these source bytes, if kept in `folder`.
-// Its pixels stay in the file's bytes, read straight into place.
+// The picture decoded from the bytes the file `source` holds now, if kept in
+// `folder`; its pixels are read where they lie in the kept file.
 struct KeptPicture {
-  FileBytes file;
+  MappedFile file;
   RgbaView picture;
 };
-std::optional<KeptPicture> find_decoded(const std::filesystem::path& folder, std::string_view source);
+std::optional<KeptPicture> find_decoded(const std::filesystem::path& folder, const std::filesystem::path& source);
 
 // Keeps `picture` (at most max_decoded_bytes) as the one decoded from `source`, replacing whatever was
 // kept. Best effort: a folder that takes no writes only costs the next run

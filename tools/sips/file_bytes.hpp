@@ -4,6 +4,7 @@
 // page faults instead of thousands, and are read straight into place.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -22,6 +23,29 @@ class FileBytes {
   HugePageBuffer memory_;
   std::size_t size_;
 };
+
+// A file mapped read-only: its bytes straight from the page cache, with no
+// memory to clear or copy into. Only for sips' own files, which are replaced
+// by renaming and never rewritten in place: a mapped file cut short under
+// the program would end it at its next read of the part that went.
+class MappedFile {
+ public:
+  MappedFile(void* address, std::size_t size) : address_(address), size_(size) {}
+  ~MappedFile();
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&&) = delete;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  std::string_view view() const { return {static_cast<const char*>(address_), size_}; }
+
+ private:
+  void* address_;
+  std::size_t size_;
+};
+
+// The regular file at `path` if it holds between 1 and `limit` bytes.
+std::optional<MappedFile> map_file(const std::filesystem::path& path, std::size_t limit);
 
 // As vellmark::read_file: the whole file, refused above `limit` bytes with
 // the same errors. Only the pages the file fills are ever touched.

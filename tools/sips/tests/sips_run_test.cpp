@@ -378,6 +378,16 @@ TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
     EXPECT_GE(png.size(), min_kept_source_bytes);
     return png;
   };
+  // The same picture grown to `length` bytes by a text chunk before its end,
+  // so that two different pictures can have one length.
+  auto padded = [](std::string png, std::size_t length) {
+    constexpr std::size_t end_chunk = 12, chunk_overhead = 12;
+    const std::string keyword("pad\0", 4);
+    EXPECT_GE(length, png.size() + chunk_overhead + keyword.size());
+    const std::string text = keyword + std::string(length - png.size() - chunk_overhead - keyword.size(), 'x');
+    png.insert(png.size() - end_chunk, testing::png_chunk("tEXt", text));
+    return png;
+  };
   const fs::path runtime = dir.path() / "runtime";
   const fs::path kept = runtime / "vellmark-sips" / "last-decoded-picture";
   fs::create_directories(runtime);
@@ -400,16 +410,20 @@ TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
     const char* step;
     int shade;                // the source picture
     const char* damage = "";  // written over the kept copy first
+    std::size_t length = 0;   // when set, the source is padded to this many bytes
   } steps[] = {
       {"first run keeps the picture", 0},
       {"second run starts from it", 0},
       {"a changed picture is decoded afresh", 7},
       {"a cut kept copy is not used", 7, "VMRGBA01\0\0"},
+      {"a padded picture is decoded afresh", 7, "", 1400000},
+      {"another picture of the same length is decoded afresh", 9, "", 1400000},
   };
   std::string last_small;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
-    write_bytes(dir.path() / "in.png", picture(static_cast<std::uint32_t>(step.shade)));
+    const std::string source = picture(static_cast<std::uint32_t>(step.shade));
+    write_bytes(dir.path() / "in.png", step.length ? padded(source, step.length) : source);
     if (*step.damage) write_bytes(kept, step.damage);
     runtime_folder(false);
     const std::string expected_small = resized(16);
