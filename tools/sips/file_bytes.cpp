@@ -4,9 +4,11 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -36,20 +38,40 @@ std::optional<MappedFile> map_file(const std::filesystem::path& path, std::size_
   return MappedFile(address, size);
 }
 
-Result<FileBytes> read_file_bytes(const std::filesystem::path& path, std::size_t limit) {
-  // How much will be filled, as far as the file's size tells now.
-  std::error_code error;
-  const std::uintmax_t size_now = std::filesystem::file_size(path, error);
-  HugePageBuffer memory;
+namespace {
+
+// Fresh memory holding `bytes`.
+Result<FileBytes> copied(std::string_view bytes) {
   try {
-    // Address space for the limit; memory only where the bytes land.
-    memory = HugePageBuffer(limit + 1, error ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(size_now, limit)));
+    HugePageBuffer memory(bytes.size() + 1);
+    std::memcpy(memory.data(), bytes.data(), bytes.size());
+    return FileBytes(std::move(memory), bytes.size());
   } catch (const std::bad_alloc&) {
     return Error{"out of memory"};
   }
-  const Result<std::size_t> size = read_file_into(path, limit, reinterpret_cast<char*>(memory.data()));
-  if (!size) return Error{size.error()};
-  return FileBytes(std::move(memory), *size);
+}
+
+}  // namespace
+
+Result<FileBytes> read_file_bytes(const std::filesystem::path& path, std::size_t limit) {
+  std::error_code error;
+  const std::uintmax_t size_now = std::filesystem::file_size(path, error);
+  if (!error && size_now <= limit) {
+    // Room for the file as it is now, and the byte that tells it grew.
+    const auto size = static_cast<std::size_t>(size_now);
+    try {
+      HugePageBuffer memory(size + 1, size);
+      const Result<std::size_t> read = read_file_into(path, size, reinterpret_cast<char*>(memory.data()));
+      if (read) return FileBytes(std::move(memory), *read);
+    } catch (const std::bad_alloc&) {
+      return Error{"out of memory"};
+    }
+  }
+  // No size to go by (a pipe, a missing file, one too large), or one that
+  // changed while read: the general reader, with its own errors.
+  const Result<std::string> bytes = read_file(path, limit);
+  if (!bytes) return Error{bytes.error()};
+  return copied(*bytes);
 }
 
 }  // namespace vellmark::tools

@@ -48,7 +48,7 @@ class MappedFile {
 std::optional<MappedFile> map_file(const std::filesystem::path& path, std::size_t limit);
 
 // As vellmark::read_file: the whole file, refused above `limit` bytes with
-// the same errors. Only the pages the file fills are ever touched.
+// the same errors, in memory of the file's size.
 Result<FileBytes> read_file_bytes(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace vellmark::tools

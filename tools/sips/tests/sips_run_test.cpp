@@ -236,6 +236,7 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
     const char* name;
     fs::path source;
     fs::path target;
+    const char* says = "";  // how the line ends, where it matters
   };
   const fs::path out = dir.path() / "out.png";
   const Case cases[] = {
@@ -246,15 +247,20 @@ TEST(SipsRun, RefusesWhatItCannotUse) {
       {"end chunk missing", dir.path() / "no end.png", out},
       {"damaged pixel data", dir.path() / "damaged.png", out},
       {"huge interlaced header", dir.path() / "huge.png", out},
-      {"file above the size limit", dir.path() / "oversized.png", out},
-      {"missing source", dir.path() / "nowhere.png", out},
-      {"folder as source", dir.path() / "folder.png", out},
+      {"file above the size limit", dir.path() / "oversized.png", out, ": larger than 268435456 bytes\n"},
+      {"missing source", dir.path() / "nowhere.png", out, ": No such file or directory\n"},
+      {"folder as source", dir.path() / "folder.png", out, ": Is a directory\n"},
       {"target folder missing", dir.path() / "picture.png", dir.path() / "no such" / "out.png"},
       {"target is a folder", dir.path() / "picture.png", dir.path() / "folder.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_one_error_line(sips(c.source, 16, 16, c.target));
+    const ToolRun run = sips(c.source, 16, 16, c.target);
+    expect_one_error_line(run);
+    if (*c.says) {
+      EXPECT_TRUE(run.standard_error.starts_with("sips: cannot read ")) << run.standard_error;
+      EXPECT_TRUE(run.standard_error.ends_with(c.says)) << run.standard_error;
+    }
     EXPECT_FALSE(fs::exists(out));
   }
   // Nothing half-written left beside the targets either.
