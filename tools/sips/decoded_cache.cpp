@@ -73,13 +73,14 @@ std::optional<KeptPicture> find_decoded(const fs::path& folder, const fs::path& 
   if (!kept) return std::nullopt;
   const std::string_view bytes = kept->view();
   if (bytes.size() < header_bytes || !bytes.starts_with(magic)) return std::nullopt;
-  if (!holds(source, read_be64(bytes, 8), read_be32(bytes, 16))) return std::nullopt;
   const RgbaView picture{static_cast<int>(read_be32(bytes, 20)), static_cast<int>(read_be32(bytes, 24)),
                          reinterpret_cast<const std::uint8_t*>(bytes.data()) + header_bytes};
   if (picture.width <= 0 || picture.height <= 0 ||
       bytes.size() - header_bytes != picture.row_bytes() * static_cast<std::size_t>(picture.height)) {
     return std::nullopt;
   }
+  // Last, as it reads the whole source.
+  if (!holds(source, read_be64(bytes, 8), read_be32(bytes, 16))) return std::nullopt;
   return KeptPicture{std::move(*kept), picture};
 }
 

@@ -60,7 +60,7 @@ Result<FileBytes> read_file_bytes(const std::filesystem::path& path, std::size_t
     // Room for the file as it is now, and the byte that tells it grew.
     const auto size = static_cast<std::size_t>(size_now);
     try {
-      HugePageBuffer memory(size + 1, size);
+      HugePageBuffer memory(size + 1);
       const Result<std::size_t> read = read_file_into(path, size, reinterpret_cast<char*>(memory.data()));
       if (read) return FileBytes(std::move(memory), *read);
     } catch (const std::bad_alloc&) {

@@ -13,8 +13,9 @@ constexpr std::size_t huge_page = std::size_t{2} << 20;
 
 }  // namespace
 
-HugePageBuffer::HugePageBuffer(std::size_t size, std::size_t used) {
-  const bool huge = used >= huge_page;
+HugePageBuffer::HugePageBuffer(std::size_t size) {
+  // Below one huge page, ordinary pages: a huge one would be cleared whole.
+  const bool huge = size >= huge_page;
   // One huge page more than asked for, so the buffer can start on a huge
   // page boundary, which the kernel needs before it backs it with them.
   if (size > SIZE_MAX - 2 * huge_page) throw std::bad_alloc();

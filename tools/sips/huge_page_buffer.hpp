@@ -14,10 +14,7 @@ class HugePageBuffer {
  public:
   HugePageBuffer() = default;
   // Throws std::bad_alloc when the address space cannot be had.
-  explicit HugePageBuffer(std::size_t size) : HugePageBuffer(size, size) {}
-  // Of which the caller expects to fill about `used` bytes: below one huge
-  // page, ordinary pages, as a huge one would be cleared whole.
-  HugePageBuffer(std::size_t size, std::size_t used);
+  explicit HugePageBuffer(std::size_t size);
   ~HugePageBuffer();
   HugePageBuffer(HugePageBuffer&& other) noexcept;
   HugePageBuffer& operator=(HugePageBuffer&& other) noexcept;

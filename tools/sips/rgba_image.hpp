@@ -22,7 +22,6 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, top row first
 
   std::size_t row_bytes() const { return static_cast<std::size_t>(width) * 4; }
-  RgbaView view() const { return {width, height, pixels.data()}; }
 };
 
 }  // namespace vellmark::tools
