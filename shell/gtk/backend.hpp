@@ -90,6 +90,8 @@ class GtkWebWindow final : public Window {
   static void on_view_close(WebKitWebView*, gpointer data);
   // Permissions, notifications, the unread count (permissions.cpp,
   // notifications.cpp, unread_badge.cpp).
+  // Sites that ask again get the answer the user already gave.
+  void add_kept_answers();
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data);
   static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data);
   static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data);

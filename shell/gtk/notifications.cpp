@@ -31,6 +31,11 @@ void GtkApp::notify(const std::string& id, const std::string& title, const std::
                     const std::string& click_target) {
   GObjectPtr<GNotification> notification(g_notification_new(title.c_str()));
   if (!body.empty()) g_notification_set_body(notification.get(), body.c_str());
+  // The app's icon, as its launcher entry installed it in the icon theme.
+  if (!description_.application_id.empty()) {
+    GObjectPtr<GIcon> icon(g_themed_icon_new(description_.application_id.c_str()));
+    g_notification_set_icon(notification.get(), icon.get());
+  }
   g_notification_set_default_action_and_target(notification.get(), (std::string("app.") + click_action).c_str(), "s",
                                                click_target.c_str());
   g_application_send_notification(G_APPLICATION(application_), id.c_str(), notification.get());

@@ -9,6 +9,37 @@ namespace {
 
 constexpr const char* permissions_file = "permissions.ini";
 
+// What the engine tells a page of its notification permission is not what
+// the user answered: Notification.requestPermission() without the user's
+// click is "denied" even for a site allowed in an earlier run, and a site
+// blocked in an earlier run reads "default" and is asked again. Sites ask
+// again before each notification, so in every frame of a site with a kept
+// answer, the page's three ways to learn it give that answer at once, from
+// its first script on, as browsers do. A question not yet answered goes on
+// to the engine, which asks the user when the user's own action asked.
+// `KEPT` is filled with an object of origins and "granted" or "denied".
+constexpr std::string_view kept_answer_script = R"(((kept) => {
+  const Notice = window.Notification;
+  const answer = kept[location.origin];
+  if (!Notice || typeof Notice.requestPermission !== "function" || !answer) return;
+  Object.defineProperty(Notice, "permission", {get: () => answer, configurable: true});
+  Notice.requestPermission = function requestPermission(callback) {
+    if (typeof callback === "function") Promise.resolve().then(() => callback(answer));
+    return Promise.resolve(answer);
+  };
+  const permissions = navigator.permissions;
+  if (!permissions) return;
+  const query = permissions.query.bind(permissions);
+  permissions.query = function query_(descriptor) {
+    return query(descriptor).then((status) => {
+      if (descriptor && descriptor.name === "notifications") {
+        Object.defineProperty(status, "state", {get: () => answer === "granted" ? "granted" : "denied"});
+      }
+      return status;
+    });
+  };
+})(KEPT);)";
+
 std::vector<PermissionKind> kinds_of(WebKitPermissionRequest* request) {
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return {PermissionKind::Notifications};
   if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return {PermissionKind::Location};
@@ -106,6 +137,21 @@ class PermissionBar {
 
 }  // namespace
 
+void GtkWebWindow::add_kept_answers() {
+  SitePermissions& permissions = app_.site_permissions();
+  nlohmann::json kept = nlohmann::json::object();
+  for (auto [answer, state] : {std::pair{PermissionAnswer::Allow, "granted"}, {PermissionAnswer::Block, "denied"}}) {
+    for (const auto& origin : permissions.origins(PermissionKind::Notifications, answer)) kept[origin] = state;
+  }
+  if (kept.empty()) return;
+  std::string text(kept_answer_script);
+  text.replace(text.rfind("KEPT"), 4, kept.dump());
+  WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), script);
+  webkit_user_script_unref(script);
+}
+
 gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   const auto kinds = kinds_of(request);
@@ -113,6 +159,7 @@ gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissi
   if (!self->conduct_.permissions || kinds.empty()) return FALSE;
   const Origin origin = origin_of(view);
   if (origin.text.empty()) return FALSE;
+  self->app_.trace(self->label_, "permission asked by " + origin.text);
 
   // Kept answers apply at once: any kind blocked blocks the request.
   SitePermissions& kept = self->app_.site_permissions();
@@ -144,6 +191,7 @@ gboolean GtkWebWindow::on_query_permission_state(WebKitWebView*, WebKitPermissio
   };
   const char* name = webkit_permission_state_query_get_name(query);
   if (!self->conduct_.permissions || !name) return FALSE;
+  self->app_.trace(self->label_, std::string("permission state asked: ") + name);
   for (const auto& [known, kind] : names) {
     if (known != name) continue;
     GCharPtr origin(webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query)));

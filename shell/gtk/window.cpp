@@ -1,4 +1,5 @@
 #include "backend.hpp"
+#include "present_time.hpp"
 #include "window_address.hpp"
 
 namespace shell::gtk {
@@ -68,6 +69,7 @@ void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view)
                                                                    nullptr)));
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
   if (conduct_.browser_keys) add_history_keys();
+  if (conduct_.permissions) add_kept_answers();
 
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWebWindow::on_load_changed), this);
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(&GtkWebWindow::on_load_failed), this);
@@ -198,7 +200,11 @@ Status GtkWebWindow::load(const std::string& url) {
   return Status::ok();
 }
 
-void GtkWebWindow::present() { gtk_window_present(GTK_WINDOW(window_)); }
+void GtkWebWindow::present() {
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_deiconify(window);
+  gtk_window_present_with_time(window, present_time(window_));
+}
 
 Status GtkWebWindow::close() {
   if (closing_) return Status::ok();

@@ -366,8 +366,21 @@ def xprop(display, window, name):
                           capture_output=True, text=True).stdout
 
 
+def start_window_manager(fixture):
+    """openbox on the fixture's display, for the class; answers once it
+    manages the screen (it has set _NET_SUPPORTING_WM_CHECK on the root)."""
+    fixture.manager = Program(["openbox", "--sm-disable"], fixture.xvfb.env())
+    fixture.addClassCleanup(fixture.manager.kill)
+    display = fixture.xvfb.display
+    wait_for(lambda: fixture.manager.alive() and "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
+        capture_output=True, text=True).stdout, what="the window manager")
+
+
 def xdotool(display, *args):
-    subprocess.run(["xdotool", *map(str, args)], env={"DISPLAY": display, "PATH": os.environ["PATH"]}, check=True)
+    """Runs xdotool; answers what it printed."""
+    return subprocess.run(["xdotool", *map(str, args)], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
+                          check=True, stdout=subprocess.PIPE, text=True).stdout
 
 
 # -- WebDriver ----------------------------------------------------------------

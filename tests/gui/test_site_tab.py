@@ -232,6 +232,16 @@ function show(title, body) {
   const shown = new Notification(title, {body: body});
   shown.onclick = () => window.clicked.push(title);
 }
+// As a webmail does before each new mail's notification: it asks again,
+// with no click of the user's.
+async function mail(title, body) {
+  window.reasked = await Notification.requestPermission();
+  if (window.reasked === "granted") show(title, body);
+  return window.reasked;
+}
+// What the page's first script learns.
+window.first = {permission: Notification.permission};
+navigator.permissions.query({name: "notifications"}).then((state) => { window.first.query = state.state; });
 </script></body></html>"""
 
 
@@ -267,16 +277,23 @@ class PermissionsAndNotifications(SiteAppCase):
         running.driver.execute("show('New mail', 'From Jo')")
         shown = harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == "New mail"],
                                  what="the notification")[0]
-        self.assertEqual((shown["app_name"], shown["body"], shown["desktop_entry"]), (self.title, "From Jo", app_id))
+        self.assertEqual((shown["app_name"], shown["body"], shown["desktop_entry"], shown["icon"]),
+                         (self.title, "From Jo", app_id, app_id))
         self.desktop.click(shown["id"])
         harness.wait_for(lambda: running.driver.execute("return window.clicked") == ["New mail"],
                          what="the page to hear of the click")
         self.assertEqual(running.end(signal.SIGTERM), 0)
 
-        # The next launch knows the answer and asks nothing.
+        # The next launch knows the answer from the page's first script on,
+        # and a site that asks again before each mail is answered at once.
         again = RunningApp(self.xvfb, [running.program.process.args[0]], self.last_env)
         self.addCleanup(again.close)
         self.assertEqual(again.driver.execute("return Notification.permission"), "granted")
+        harness.wait_for(lambda: again.driver.execute("return window.first") ==
+                         {"permission": "granted", "query": "granted"}, what="the first script's answers")
+        self.assertEqual(again.driver.execute_async("mail('Second mail', 'From Al').then(arguments[0])"), "granted")
+        harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == "Second mail"],
+                         what="the second mail's notification")
         self.assertNotIn("wants to", again.program.output())
 
     def test_a_blocked_site_is_denied_now_and_later(self):
@@ -290,6 +307,9 @@ class PermissionsAndNotifications(SiteAppCase):
         self.assertEqual(harness.wait_for(lambda: again.driver.execute("return window.answer"), what="the answer"),
                          "denied")
         self.assertEqual(again.driver.execute("return Notification.permission"), "denied")
+        harness.wait_for(lambda: again.driver.execute("return window.first") ==
+                         {"permission": "denied", "query": "denied"}, what="the first script's answers")
+        self.assertEqual(again.driver.execute_async("mail('Blocked mail', '').then(arguments[0])"), "denied")
         self.assertNotIn("wants to", again.program.output())
 
     def test_a_finished_download_is_told_when_the_window_is_not_active(self):
@@ -437,6 +457,54 @@ class KeysAndWindow(SiteAppCase):
         self.key(running, "Escape")
 
 
+class NotificationClicks(SiteAppCase):
+    """Under a window manager that guards the focus, as desktops do: a click
+    on a notification brings its window to the front, from behind another
+    window or minimised."""
+
+    PAGES = {"/": ASKING}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.desktop = harness.DesktopRecorder(cls.bus)
+        cls.addClassCleanup(cls.desktop.close)
+        harness.start_window_manager(cls)
+
+    def test_a_click_brings_the_window_to_the_front(self):
+        running = self.start()
+        origin = self.site.url.rstrip("/")
+        data = os.path.join(self.xvfb.home, ".local", "share", "vellmark", "apps", "com.vellmark.Tab" + str(self.apps))
+        # Allowed in an earlier run.
+        with open(os.path.join(data, "permissions.ini"), "w") as kept:
+            kept.write(f"[{origin}]\nnotifications=allow\n")
+        running.end(signal.SIGTERM)
+        running = RunningApp(self.xvfb, [running.program.process.args[0]], self.last_env)
+        self.addCleanup(running.close)
+        window = harness.wait_for(lambda: self.windows(running), what="the window")[0]
+        display = self.xvfb.display
+        other = harness.Program(["xmessage", "-geometry", "1200x1000+0+0", "elsewhere"], self.xvfb.env())
+        self.addCleanup(other.kill)
+        elsewhere = harness.wait_for(lambda: harness.windows_named(display, "xmessage"), what="xmessage")[0]
+
+        def active():
+            return harness.xdotool(display, "getactivewindow").strip()
+
+        for hide, title in [(lambda: harness.xdotool(display, "windowactivate", "--sync", elsewhere), "Behind"),
+                            (lambda: harness.xdotool(display, "windowminimize", "--sync", window), "Minimised")]:
+            with self.subTest(title):
+                hide()
+                harness.wait_for(lambda: active() != str(window), what="another window in front")
+                running.driver.execute("mail(arguments[0], '')", title)
+                shown = harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == title],
+                                         what="the notification")[0]
+                self.desktop.click(shown["id"])
+                harness.wait_for(lambda: active() == str(window), what="the window in front")
+                self.assertNotIn("HIDDEN", harness.xprop(display, window, "_NET_WM_STATE"))
+                harness.wait_for(lambda: running.driver.execute("return window.clicked").count(title) == 1,
+                                 what="the page to hear of the click")
+
+
 class WindowKeptAsLeft(SiteAppCase):
     """Under a window manager, as on a desktop: the size and the maximised
     state of the window come back at the next launch."""
@@ -446,9 +514,7 @@ class WindowKeptAsLeft(SiteAppCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.manager = harness.Program(["openbox", "--sm-disable"], cls.xvfb.env())
-        cls.addClassCleanup(cls.manager.kill)
-        time.sleep(1)
+        harness.start_window_manager(cls)
 
     def window(self, running):
         return harness.wait_for(lambda: self.windows(running), what="the window")[0]

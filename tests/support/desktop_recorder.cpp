@@ -70,9 +70,14 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
                   &timeout);
     const gchar* entry = "";
     g_variant_lookup(hints, "desktop-entry", "&s", &entry);
+    // A notification's picture: the icon argument, or a named or file icon
+    // in the image-path hint.
+    const gchar* image = icon;
+    g_variant_lookup(hints, "image-path", "&s", &image);
     const guint32 id = replaces ? replaces : recorder->next_id++;
-    say("{\"notify\": {\"id\": " + std::to_string(id) + ", \"app_name\": " + json_text(app_name) + ", \"summary\": " +
-        json_text(summary) + ", \"body\": " + json_text(body) + ", \"desktop_entry\": " + json_text(entry) + "}}");
+    say("{\"notify\": {\"id\": " + std::to_string(id) + ", \"app_name\": " + json_text(app_name) +
+        ", \"summary\": " + json_text(summary) + ", \"body\": " + json_text(body) +
+        ", \"desktop_entry\": " + json_text(entry) + ", \"icon\": " + json_text(image) + "}}");
     g_variant_unref(actions);
     g_variant_unref(hints);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
