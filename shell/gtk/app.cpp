@@ -167,6 +167,7 @@ void GtkApp::window_destroyed(GtkWebWindow* window) {
     }
   }
   if (windows_.empty() && running_) g_application_quit(G_APPLICATION(application_));
+  if (quitting_) ask_next_to_close();
 }
 
 void GtkApp::present() {
@@ -180,6 +181,25 @@ GtkWebWindow* GtkApp::main_window() {
 }
 
 void GtkApp::quit() {
+  quitting_ = true;
+  ask_next_to_close();
+}
+
+void GtkApp::ask_next_to_close() {
+  for (auto* window : windows()) {
+    if (!window->closing()) {
+      window->request_close();
+      return;
+    }
+  }
+}
+
+void GtkApp::close_refused() {
+  if (quitting_) trace("", "quit given up");
+  quitting_ = false;
+}
+
+void GtkApp::end_now() {
   for (auto* window : windows()) gtk_widget_destroy(window->widget());
 }
 

@@ -11,6 +11,7 @@
 
 #include "browser_keys.hpp"
 #include "gobject_ptr.hpp"
+#include "leave_question.hpp"
 #include "local_files.hpp"
 #include "shell/app.hpp"
 #include "shell/menu_model.hpp"
@@ -53,6 +54,11 @@ class GtkWebWindow final : public Window {
   Status load(const std::string& url) override;
   void present() override;
   Status close() override;
+  // A close the user asked for (the close button, Close Window, Quit): the
+  // page is asked first (its beforeunload), and the window closes once it
+  // agrees or the user chose Leave in its question.
+  void request_close();
+  bool closing() const { return closing_; }
 
   GtkWidget* widget() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
@@ -120,6 +126,8 @@ class GtkWebWindow final : public Window {
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data);
+  void finish_close();
   static void on_destroy(GtkWidget*, gpointer data);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data);
@@ -170,6 +178,8 @@ class GtkWebWindow final : public Window {
   GObjectPtr<WebKitUserContentManager> content_manager_;
   bool committed_ = false;
   bool closing_ = false;
+  bool close_asked_ = false;  // the page is being asked to let the window close
+  std::unique_ptr<LeaveQuestion> leave_question_;
   bool fullscreen_ = false;
   bool provisional_ = false;  // a load has started and not yet committed
   std::vector<std::string> pending_scripts_;
@@ -214,7 +224,12 @@ class GtkApp final : public App {
   void allow_local_file(const std::filesystem::path& path);
 
   void window_destroyed(GtkWebWindow* window);
+  // Quit as the user asks for it: each window's page is asked in turn, and
+  // the first that the user keeps (Stay) ends the quit.
   void quit();
+  void close_refused();
+  // Every window goes at once, unasked: the session is ending.
+  void end_now();
 
   // A window for a page's request: labelled "<opener>-<n>".
   GtkWebWindow& create_popup(GtkWebWindow& opener, const WindowDef& def);
@@ -267,6 +282,7 @@ class GtkApp final : public App {
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   bool running_ = false;
   int popups_opened_ = 0;
+  bool quitting_ = false;
   std::set<std::string> downloads_running_;
   std::unique_ptr<SiteRule> site_rule_;
   std::optional<SitePermissions> site_permissions_;
@@ -275,6 +291,7 @@ class GtkApp final : public App {
   std::optional<long> published_count_;
   bool count_published_ = false;
 
+  void ask_next_to_close();
   void install_notification_action();
   void check_spelling();
   void notification_clicked(const std::string& target);

@@ -9,23 +9,48 @@ namespace shell::gtk {
 namespace {
 
 // The engine takes Alt+Left and Alt+Right for itself whatever the page did
-// with them, so they never come back to the window: a script in a world of
-// its own, which the page can neither see nor reach, goes back or forward
-// once the page has had the key and left it alone.
+// with them, so they never come back to the window. A script in a world of
+// its own, in every frame, which the page can neither see nor reach, tells
+// the window once the page has had the key and left it alone; the window
+// then goes back or forward as the engine's own history does, whichever
+// frame had the focus.
+constexpr const char* history_keys_world = "browser-keys";
+constexpr const char* history_keys_handler = "history";
 constexpr const char* history_keys_script = R"(addEventListener("keydown", (event) => {
-  if (!event.altKey || event.ctrlKey || event.shiftKey || event.metaKey) return;
-  const step = event.key === "ArrowLeft" ? -1 : event.key === "ArrowRight" ? 1 : 0;
-  if (step) setTimeout(() => { if (!event.defaultPrevented) history.go(step); }, 0);
+  if (!event.isTrusted || !event.altKey || event.ctrlKey || event.shiftKey || event.metaKey) return;
+  const step = event.key === "ArrowLeft" ? "back" : event.key === "ArrowRight" ? "forward" : "";
+  if (step) setTimeout(() => {
+    if (!event.defaultPrevented) window.webkit.messageHandlers.history.postMessage(step);
+  }, 0);
 });)";
 
 }  // namespace
 
 void GtkWebWindow::add_history_keys() {
-  WebKitUserScript* script =
-      webkit_user_script_new_for_world(history_keys_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, "browser-keys", nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_manager_.get(), script);
+  WebKitUserContentManager* manager = content_manager_.get();
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      history_keys_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      history_keys_world, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+  const std::string signal = std::string("script-message-with-reply-received::") + history_keys_handler;
+  g_signal_connect(manager, signal.c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                  gpointer data) -> gboolean {
+                     auto* self = static_cast<GtkWebWindow*>(data);
+                     GCharPtr step(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
+                     const std::string_view text = step ? step.get() : "";
+                     if (text == "back" || text == "forward") {
+                       self->app_.trace(self->label_, std::string("history key: ") + step.get());
+                       self->run_browser_key(text == "back" ? BrowserKey::Back : BrowserKey::Forward);
+                     }
+                     GObjectPtr<JSCValue> nothing(jsc_value_new_null(jsc_value_get_context(message)));
+                     webkit_script_message_reply_return_value(reply, nothing.get());
+                     return TRUE;
+                   }),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, history_keys_handler,
+                                                                         history_keys_world);
 }
 
 bool GtkWebWindow::take_browser_key(const GdkEventKey* event) {

@@ -119,9 +119,14 @@ void GtkWebWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
 }
 
 void GtkWebWindow::on_view_close(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
+  // The page agreed to a close the user asked for.
+  if (self->close_asked_) {
+    self->finish_close();
+    return;
+  }
   // window.close() closes a window that a page opened; the program's own
   // windows stay, as a tab the user opened would.
-  auto* self = static_cast<GtkWebWindow*>(data);
   if (!self->opener_label_.empty()) static_cast<void>(self->close());
 }
 

@@ -67,7 +67,7 @@ std::vector<guint> quit_on_signals(Launch& launch) {
         [](gpointer data) -> gboolean {
           auto* launch = static_cast<Launch*>(data);
           if (launch->app) {
-            launch->app->quit();
+            launch->app->end_now();
           } else {
             g_application_quit(launch->application);
           }

@@ -77,6 +77,7 @@ void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view)
   g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWebWindow::on_create), this);
   g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(&GtkWebWindow::on_ready_to_show), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(&GtkWebWindow::on_view_close), this);
+  g_signal_connect(web_view_, "script-dialog", G_CALLBACK(&GtkWebWindow::on_script_dialog), this);
   g_signal_connect(web_view_, "permission-request", G_CALLBACK(&GtkWebWindow::on_permission_request), this);
   g_signal_connect(web_view_, "query-permission-state", G_CALLBACK(&GtkWebWindow::on_query_permission_state), this);
   g_signal_connect(web_view_, "show-notification", G_CALLBACK(&GtkWebWindow::on_show_notification), this);
@@ -222,11 +223,58 @@ Status GtkWebWindow::close() {
 }
 
 gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* self = static_cast<GtkWebWindow*>(data);
-  if (self->app_.handlers().on_window_event) {
-    self->app_.handlers().on_window_event(*self, WindowEvent{WindowEventKind::CloseRequested, {}});
+  static_cast<GtkWebWindow*>(data)->request_close();
+  return TRUE;  // closed once the page agrees
+}
+
+void GtkWebWindow::request_close() {
+  if (closing_) return;
+  if (leave_question_) {
+    leave_question_->present();
+    return;
   }
-  return FALSE;  // the window closes as the user asked
+  close_asked_ = true;
+  // A page that does not answer cannot hold the window.
+  if (!webkit_web_view_get_is_web_process_responsive(web_view_)) {
+    finish_close();
+    return;
+  }
+  app_.trace(label_, "close asked of the page");
+  // The view's "close" follows once the page agrees (on_view_close).
+  webkit_web_view_try_close(web_view_);
+}
+
+void GtkWebWindow::finish_close() {
+  if (app_.handlers().on_window_event) {
+    app_.handlers().on_window_event(*this, WindowEvent{WindowEventKind::CloseRequested, {}});
+  }
+  static_cast<void>(close());  // closing a window of ours cannot fail
+}
+
+gboolean GtkWebWindow::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
+  // Under automation the driver answers the page's questions.
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ||
+      self->app_.automation()) {
+    return FALSE;
+  }
+  self->app_.trace(self->label_, "the page asks before leaving");
+  self->leave_question_ = std::make_unique<LeaveQuestion>(GTK_WINDOW(self->window_), dialog, [self](bool leave) {
+    self->app_.trace(self->label_, leave ? "the user leaves the page" : "the user stays on the page");
+    // Gone after this call, which its own handler makes.
+    auto question = std::move(self->leave_question_);
+    const bool closing = self->close_asked_;
+    if (!leave) self->close_asked_ = false;
+    if (!leave && closing) self->app_.close_refused();
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer owned) -> gboolean {
+          delete static_cast<LeaveQuestion*>(owned);
+          return G_SOURCE_REMOVE;
+        },
+        question.release(), nullptr);
+  });
+  return TRUE;
 }
 
 void GtkWebWindow::on_destroy(GtkWidget*, gpointer data) {

@@ -348,13 +348,22 @@ if (location.search === "?own-find") {
 }
 </script></body></html>"""
 SECOND = "<html><head><title>Second</title></head><body>second</body></html>"
+# A webmail's layout: folders and a tool bar around a frame that shows the
+# message opened.
+MAILBOX = """<html><head><title>Mailbox</title></head><body>
+<div id="toolbar"><a id="open" href="/message" target="reader">a message</a>
+<a id="settings" href="/second">Settings</a></div>
+<iframe name="reader" src="/empty" width="400" height="200"></iframe>
+</body></html>"""
+MESSAGE = """<html><head><title>Message</title></head><body>a message
+<textarea id="reply"></textarea></body></html>"""
 
 
 class KeysAndWindow(SiteAppCase):
     """A browser's keys for what the page leaves alone, and a window that
     opens as it was left."""
 
-    PAGES = {"/": FRUIT, "/second": SECOND}
+    PAGES = {"/": FRUIT, "/second": SECOND, "/mailbox": MAILBOX, "/message": MESSAGE, "/empty": PLAIN}
 
     def focus(self, running):
         window = harness.wait_for(lambda: self.windows(running), what="the window")[0]
@@ -426,6 +435,32 @@ class KeysAndWindow(SiteAppCase):
         harness.wait_for(lambda: self.site.requests.count("/second") == asked + 1, what="the reload's request")
         self.key(running, "ctrl+r")
         harness.wait_for(lambda: self.site.requests.count("/second") == asked + 2, what="the second reload")
+
+    def test_history_keys_go_as_the_engine_goes_from_any_frame(self):
+        running = self.start("/mailbox")
+        driver = running.driver
+        reader = "document.querySelector('iframe').contentWindow"
+        driver.click("#open")
+        harness.wait_for(lambda: driver.execute(f"return {reader}.location.pathname") == "/message",
+                         what="the message in its frame")
+        driver.click("#settings")
+        harness.wait_for(lambda: driver.execute("return location.pathname") == "/second", what="the settings")
+
+        # Back is the whole mailbox again, with the message in its frame.
+        self.key(running, "alt+Left")
+        harness.wait_for(lambda: driver.execute("return location.pathname") == "/mailbox", what="back")
+        harness.wait_for(lambda: driver.execute(f"return {reader}.location.pathname") == "/message",
+                         what="the message in its frame again")
+        self.assertTrue(driver.execute("return !!document.getElementById('toolbar')"))
+
+        # With the focus in a frame, the key goes back all the same.
+        driver.execute("location.assign('/mailbox?again')")
+        harness.wait_for(lambda: driver.execute("return location.search") == "?again", what="the mailbox again")
+        driver.execute(f"{reader}.focus()")
+        self.assertTrue(driver.execute(f"return document.activeElement === document.querySelector('iframe')"))
+        self.key(running, "alt+Left")
+        harness.wait_for(lambda: driver.execute("return location.search") == "", what="back from the frame")
+        self.assertEqual(driver.execute(f"return {reader}.location.pathname"), "/message")
 
     def test_ctrl_p_prints_through_the_print_dialog(self):
         running = self.start()
@@ -503,6 +538,94 @@ class NotificationClicks(SiteAppCase):
                 self.assertNotIn("HIDDEN", harness.xprop(display, window, "_NET_WM_STATE"))
                 harness.wait_for(lambda: running.driver.execute("return window.clicked").count(title) == 1,
                                  what="the page to hear of the click")
+
+
+NOTEBOOK = """<html><head><title>Notebook</title></head><body>
+<textarea id="cell" rows="10" cols="60"></textarea>
+<script>
+let unsaved = false;
+document.getElementById("cell").addEventListener("input", () => {
+  if (!unsaved) fetch("/typed");
+  unsaved = true;
+});
+addEventListener("beforeunload", (event) => {
+  if (unsaved) { event.preventDefault(); event.returnValue = ""; }
+});
+</script></body></html>"""
+
+
+class UnsavedWork(SiteAppCase):
+    """A page with unsaved work is asked before its window closes or the app
+    quits, as a tab is; the user's Stay keeps it. Driven without automation,
+    which would answer the page's question itself."""
+
+    PAGES = {"/": NOTEBOOK, "/typed": PLAIN}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        harness.start_window_manager(cls)
+
+    def open_app(self):
+        type(self).apps += 1
+        self.title = name = "Notes " + "ABCDEFGHIJKLMNOP"[self.apps]
+        app = make_bundle(self.folder, name, "com.vellmark.Notes" + str(self.apps), self.site.url + "/")
+        program = harness.Program([app], self.xvfb.env(**self.bus.env(), VELLMARK_DEBUG="1"))
+        self.addCleanup(program.kill)
+        harness.wait_for(lambda: program.alive() and f"finished {self.site.url}/" in program.output(),
+                         what="the page", detail=program.output)
+        window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, name), what="the window")[0]
+        harness.xdotool(self.xvfb.display, "windowactivate", "--sync", window)
+        return program, window
+
+    def type_something(self, window):
+        typed = self.site.requests.count("/typed")
+        display = self.xvfb.display
+        harness.xdotool(display, "windowactivate", "--sync", window)
+        # Into the text field, below the menu bar, as the user clicks there.
+        harness.xdotool(display, "mousemove", "--window", window, 60, 60, "click", 1)
+        harness.xdotool(display, "type", "half a mail")
+        harness.wait_for(lambda: self.site.requests.count("/typed") > typed, what="the page to take the text")
+
+    def close(self, how, window):
+        display = self.xvfb.display
+        if how == "close button":
+            subprocess.run(["wmctrl", "-i", "-c", str(window)], env=self.xvfb.env(), check=True)
+        else:
+            harness.xdotool(display, "windowactivate", "--sync", window)
+            harness.xdotool(display, "key", how)
+
+    def answer(self, program, key, told):
+        question = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Leave this page\\?"),
+                                    what="the page's question", detail=program.output)[0]
+        harness.xdotool(self.xvfb.display, "windowactivate", "--sync", question)
+        harness.xdotool(self.xvfb.display, "key", key)
+        harness.wait_for(lambda: told in program.output(), what=told, detail=program.output)
+
+    def test_stay_keeps_the_work_and_leave_lets_it_go(self):
+        for how in ("ctrl+w", "ctrl+q", "close button"):
+            with self.subTest(how):
+                program, window = self.open_app()
+                self.type_something(window)
+                self.close(how, window)
+                self.answer(program, "alt+s", "the user stays on the page")
+                self.assertTrue(program.alive())
+                self.assertEqual(harness.windows_named(self.xvfb.display, self.title), [window])
+                self.close(how, window)
+                self.answer(program, "alt+l", "the user leaves the page")
+                self.assertEqual(program.wait(timeout=60), 0)
+
+    def test_nothing_to_lose_closes_at_once_and_the_session_ending_asks_nothing(self):
+        program, window = self.open_app()
+        self.close("ctrl+w", window)
+        self.assertEqual(program.wait(timeout=60), 0)
+        self.assertNotIn("asks before leaving", program.stderr)
+
+        program, window = self.open_app()
+        self.type_something(window)
+        os.kill(program.process.pid, signal.SIGTERM)
+        self.assertEqual(program.wait(timeout=60), 0)
+        self.assertNotIn("asks before leaving", program.stderr)
 
 
 class WindowKeptAsLeft(SiteAppCase):
