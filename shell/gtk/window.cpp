@@ -1,4 +1,5 @@
 #include "backend.hpp"
+#include "unreachable_site.hpp"
 #include "window_address.hpp"
 
 namespace shell::gtk {
@@ -91,6 +92,7 @@ void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view)
   }
   if (conduct_.spell_checking)
     g_signal_connect(web_view_, "context-menu", G_CALLBACK(&GtkWebWindow::on_context_menu), this);
+  if (conduct_.unreachable_notice) unreachable_ = std::make_unique<UnreachableSite>(*this);
 }
 
 void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
@@ -151,6 +153,7 @@ void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what) {
 }
 
 GtkWebWindow::~GtkWebWindow() {
+  unreachable_.reset();  // it follows the view
   g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   g_signal_handlers_disconnect_by_data(web_view_, this);
   g_object_unref(web_view_);
