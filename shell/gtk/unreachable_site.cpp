@@ -1,7 +1,9 @@
 #include "unreachable_site.hpp"
 
 #include "backend.hpp"
+#include "link_click_script.hpp"
 #include "unreachable_page.hpp"
+#include "window_address.hpp"
 
 namespace shell::gtk {
 
@@ -45,6 +47,43 @@ UnreachableSite::UnreachableSite(GtkWebWindow& window)
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(&UnreachableSite::on_tls_errors), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&UnreachableSite::on_load_changed), this);
   g_signal_connect(network_.get(), "network-changed", G_CALLBACK(&UnreachableSite::on_network_changed), this);
+  watch_link_clicks();
+}
+
+void UnreachableSite::watch_link_clicks() {
+  const ShellNames& names = window_.gtk_app().names();
+  // The page API's name with a suffix is an identifier too, and the scheme's
+  // is a name no site can pick for a world of its own.
+  const std::string channel = names.page_api + "LinkFollowed";
+  const std::string world = names.scheme + "-links";
+  manager_ = webkit_web_view_get_user_content_manager(view_);
+  const std::string source = link_click_script(channel);
+  WebKitUserScript* script =
+      webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager_, script);
+  webkit_user_script_unref(script);
+  const std::string signal = "script-message-with-reply-received::" + channel;
+  g_signal_connect(manager_, signal.c_str(), G_CALLBACK(&UnreachableSite::on_link_followed), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, channel.c_str(), world.c_str());
+}
+
+gboolean UnreachableSite::on_link_followed(WebKitUserContentManager*, JSCValue* message,
+                                           WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<UnreachableSite*>(data);
+  GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
+  GObjectPtr<JSCValue> nothing(jsc_value_new_null(jsc_value_get_context(message)));
+  webkit_script_message_reply_return_value(reply, nothing.get());
+  if (!text) return TRUE;
+  const std::string address = text.get();
+  const std::string scheme = address_scheme(address);
+  // Only a port the engine refuses: every other link is the engine's to
+  // follow, and says for itself when it fails.
+  if ((scheme == "http" || scheme == "https") && engine_refuses_port(address)) {
+    self->window_.gtk_app().trace(self->window_.label(), "engine refused " + address);
+    self->show_line(refused_link_line(address, load_failure({e::policy, e::policy_restricted_port})));
+  }
+  return TRUE;
 }
 
 UnreachableSite::~UnreachableSite() {
@@ -52,6 +91,7 @@ UnreachableSite::~UnreachableSite() {
   if (line_timer_) g_source_remove(line_timer_);
   if (line_bar_) g_signal_handlers_disconnect_by_data(line_bar_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(manager_, this);
   g_signal_handlers_disconnect_by_data(network_.get(), this);
 }
 

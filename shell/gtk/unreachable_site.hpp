@@ -35,6 +35,10 @@ class UnreachableSite {
                                 gpointer data);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data);
+  // Links the person follows, told by a script the page cannot reach.
+  void watch_link_clicks();
+  static gboolean on_link_followed(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                   gpointer data);
 
   // Answers whether the engine's own error page is left out.
   bool failed(const std::string& address, const LoadFailure& failure);
@@ -46,6 +50,7 @@ class UnreachableSite {
 
   GtkWebWindow& window_;
   WebKitWebView* view_;
+  WebKitUserContentManager* manager_ = nullptr;  // the view's
   GObjectPtr<GNetworkMonitor> network_;
   std::string address_;  // the address that failed
   LoadFailure failure_;

@@ -309,6 +309,8 @@ class TlsSite:
 REFUSED_LINKS_PAGE = """<html><head><title>Site</title></head><body>
 <h1 id="hello">Hello</h1>
 <a id="nowhere" href="nothing-handles-this:abc">an address nothing opens</a>
+<a id="blocked" href="http://127.0.0.1:6000/x">a port of the X server</a>
+<a id="taken" href="http://127.0.0.1:6000/taken" onclick="event.preventDefault()">a link the page takes</a>
 </body></html>"""
 
 
@@ -412,9 +414,21 @@ class SiteOutOfReach(harness.DisplayFixture, unittest.TestCase):
         self.addCleanup(site.close)
         self.start(site.url + "/links")
         self.wait_for_site(site.url + "/links")
-        self.driver.click("#nowhere")
-        self.wait_trace("bar shown: refused: Not opened: nothing-handles-this:abc")
-        # The page stays as it was, and nothing is tried again.
-        self.assertEqual(self.driver.execute("return location.href"), site.url + "/links")
-        self.assertIn("Hello", self.page_text())
+        # A link the page takes for itself is the page's: it is said before
+        # the next click's line, or never.
+        self.driver.click("#taken")
+        for link, address in (("#blocked", "http://127.0.0.1:6000/x"), ("#nowhere", "nothing-handles-this:abc")):
+            with self.subTest(address=address):
+                self.driver.click(link)
+                self.wait_trace("bar shown: refused: Not opened: " + address)
+                # The page stays as it was, and nothing is tried again.
+                self.assertEqual(self.driver.execute("return location.href"), site.url + "/links")
+                self.assertIn("Hello", self.page_text())
+        self.assertEqual([line.split(": ", 1)[1] for line in self.traced("engine refused")],
+                         ["engine refused http://127.0.0.1:6000/x", "engine refused nothing-handles-this:abc"])
+        self.assertEqual(self.traced("unreachable notice"), [])
+
+    def test_a_configured_address_on_a_refused_port_is_said_in_a_line(self):
+        self.start("http://127.0.0.1:6000/start")
+        self.wait_trace("bar shown: refused: Not opened: http://127.0.0.1:6000/start")
         self.assertEqual(self.traced("unreachable notice"), [])
