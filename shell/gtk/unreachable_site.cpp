@@ -179,8 +179,9 @@ void UnreachableSite::try_again() {
 void UnreachableSite::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
   auto* self = static_cast<UnreachableSite*>(data);
   // Any change may be the way back (a new network, a cable): try at once,
-  // and the waits start again from the shortest.
-  if (!available || !self->offers_try_again()) return;
+  // and the waits start again from the shortest. A try under way (no wait
+  // pending) is left to end first: a network that flaps starts no storm.
+  if (!available || !self->offers_try_again() || !self->timer_) return;
   self->tries_ = 0;
   self->load_again("as the network changed");
 }

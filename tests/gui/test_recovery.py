@@ -266,9 +266,22 @@ class MakerRecovery(harness.SiteFixture, unittest.TestCase):
         self.check_the_bridge()
         self.assertEqual(self.site.requests, ["/previewed"] * 2)
 
+    def test_a_preview_of_a_site_that_is_down_shows_the_notice_then_the_site(self):
+        port = harness.free_port()
+        url = f"http://127.0.0.1:{port}/later"
+        self.assertEqual(self.driver.invoke("open_preview_window", {"name": "Not Yet", "url": url})[0], "resolved")
 
-if __name__ == "__main__":
-    unittest.main()
+        def preview_text():
+            self.driver.switch_to_page(lambda href: href == "about:blank" or href.startswith(url), "the preview")
+            return self.driver.execute("return document.body ? document.body.innerText : ''")
+        harness.wait_for(lambda: "Not Yet cannot reach its site" in preview_text(), what="the notice")
+        self.assertIn(url, preview_text())
+        site = harness.LocalSite(port=port)
+        self.addCleanup(site.close)
+        harness.wait_for(lambda: "Hello" in preview_text(), what="the site in the preview")
+        self.assertEqual(site.requests, ["/later"])
+        self.driver.switch_to_page(harness.is_main_page, "the main window")
+        self.check_the_bridge()
 
 
 class TlsSite:
@@ -407,6 +420,8 @@ class SiteOutOfReach(harness.DisplayFixture, unittest.TestCase):
         self.assertIn(url, text)
         self.assertNotIn("Try Again", text)
         self.assertEqual(self.driver.execute("return document.links.length"), 0)
+        # The engine met the server: what it refused is the certificate.
+        self.assertGreaterEqual(site.connections, 1)
         self.assertEqual(self.traced("try again in"), [])
 
     def test_a_link_the_engine_will_not_follow_is_said_in_a_line(self):
@@ -432,3 +447,7 @@ class SiteOutOfReach(harness.DisplayFixture, unittest.TestCase):
         self.start("http://127.0.0.1:6000/start")
         self.wait_trace("bar shown: refused: Not opened: http://127.0.0.1:6000/start")
         self.assertEqual(self.traced("unreachable notice"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
