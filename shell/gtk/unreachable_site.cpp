@@ -50,10 +50,19 @@ UnreachableSite::UnreachableSite(GtkWebWindow& window)
   watch_link_clicks();
 }
 
+UnreachableSite::~UnreachableSite() {
+  stop_trying();
+  if (line_timer_) g_source_remove(line_timer_);
+  if (line_bar_) g_signal_handlers_disconnect_by_data(line_bar_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(manager_, this);
+  g_signal_handlers_disconnect_by_data(network_.get(), this);
+}
+
 void UnreachableSite::watch_link_clicks() {
   const ShellNames& names = window_.gtk_app().names();
-  // The page API's name with a suffix is an identifier too, and the scheme's
-  // is a name no site can pick for a world of its own.
+  // The page API's name with a suffix is an identifier too. The world is
+  // the program's own: no script of the page runs in it or reaches its channel.
   const std::string channel = names.page_api + "LinkFollowed";
   const std::string world = names.scheme + "-links";
   manager_ = webkit_web_view_get_user_content_manager(view_);
@@ -84,15 +93,6 @@ gboolean UnreachableSite::on_link_followed(WebKitUserContentManager*, JSCValue* 
     self->show_line(refused_link_line(address, load_failure({e::policy, e::policy_restricted_port})));
   }
   return TRUE;
-}
-
-UnreachableSite::~UnreachableSite() {
-  stop_trying();
-  if (line_timer_) g_source_remove(line_timer_);
-  if (line_bar_) g_signal_handlers_disconnect_by_data(line_bar_, this);
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(manager_, this);
-  g_signal_handlers_disconnect_by_data(network_.get(), this);
 }
 
 gboolean UnreachableSite::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {

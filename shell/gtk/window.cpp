@@ -246,7 +246,9 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
 gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   self->app_.trace(self->label_, std::string("failed ") + (uri ? uri : "") + ": " + (error ? error->message : ""));
-  return FALSE;  // the view shows its own error page
+  // The view shows its own error page, unless a site window's notice
+  // (unreachable_site.cpp, connected after this) takes the failure.
+  return FALSE;
 }
 
 gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
