@@ -30,11 +30,12 @@ Result<std::string> open_preview_window(shell::App& app, const std::string& name
   def.inner_size = {640.0, 480.0};
   def.position = shell::Point{100.0, 100.0};
   def.resizable = true;
-  // Links, pop-ups and a browser's keys behave as in the app the site would
-  // become; nothing else of a site app's conduct (no downloads, no
-  // permissions).
+  // Links, pop-ups, a browser's keys and a site that cannot be reached
+  // behave as in the app the site would become; nothing else of a site
+  // app's conduct (no downloads, no permissions).
   def.conduct.new_windows = true;
   def.conduct.browser_keys = true;
+  def.conduct.unreachable_notice = true;
   auto created = app.create_window(def);
   if (!created) return Error{created.error()};
   return answer;

@@ -37,6 +37,7 @@ struct PageBridge {
 namespace shell::gtk {
 
 class GtkApp;
+class UnreachableSite;
 
 class GtkWebWindow final : public Window {
  public:
@@ -165,6 +166,8 @@ class GtkWebWindow final : public Window {
   // of a pop-up, else handed to the default browser.
   bool popup_unless_tab_ = false;
   PageRecovery recovery_;
+  // The notice for a site that cannot be reached (unreachable_site.cpp).
+  std::unique_ptr<UnreachableSite> unreachable_;
   GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list
   GtkWidget* bars_ = nullptr;    // the bars above the page
   GtkWidget* find_bar_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "backend.hpp"
 #include "shell/stopped_page.hpp"
+#include "unreachable_site.hpp"
 
 namespace shell::gtk {
 
@@ -58,14 +59,17 @@ bool GtkWebWindow::take_reload_action(WebKitPolicyDecision* decision) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!uri || uri != app_.description().names.reload_address()) return false;
   webkit_policy_decision_ignore(decision);
-  // Only a person following the link on the notice reloads: while the notice
-  // is on show no site's code runs in this view, and at any other time a
-  // page that leads here goes nowhere.
-  if (recovery_.stopped() &&
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-      webkit_navigation_action_is_user_gesture(action)) {
+  // Only a person following the link on a notice (Reload, Try Again)
+  // reloads: while a notice is on show no site's code runs in this view,
+  // and at any other time a page that leads here goes nowhere.
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+      !webkit_navigation_action_is_user_gesture(action))
+    return true;
+  if (recovery_.stopped()) {
     recovery_.opened_afresh();
     open_again();
+  } else if (unreachable_ && unreachable_->offers_try_again()) {
+    unreachable_->try_again();
   }
   return true;
 }

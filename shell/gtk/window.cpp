@@ -1,5 +1,6 @@
 #include "backend.hpp"
 #include "present_time.hpp"
+#include "unreachable_site.hpp"
 #include "window_address.hpp"
 
 namespace shell::gtk {
@@ -94,6 +95,7 @@ void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view)
   }
   if (conduct_.spell_checking)
     g_signal_connect(web_view_, "context-menu", G_CALLBACK(&GtkWebWindow::on_context_menu), this);
+  if (conduct_.unreachable_notice) unreachable_ = std::make_unique<UnreachableSite>(*this);
 }
 
 void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
@@ -154,6 +156,7 @@ void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what) {
 }
 
 GtkWebWindow::~GtkWebWindow() {
+  unreachable_.reset();  // it follows the view
   g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   g_signal_handlers_disconnect_by_data(web_view_, this);
   g_object_unref(web_view_);
@@ -297,7 +300,9 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
 gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   self->app_.trace(self->label_, std::string("failed ") + (uri ? uri : "") + ": " + (error ? error->message : ""));
-  return FALSE;  // the view shows its own error page
+  // The view shows its own error page, unless a site window's notice
+  // (unreachable_site.cpp, connected after this) takes the failure.
+  return FALSE;
 }
 
 gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

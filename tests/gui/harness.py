@@ -669,11 +669,11 @@ class LocalSite:
     """An HTTP server on 127.0.0.1 that answers every path with `page` (or
     with `pages[path]`, HTML text or an Answer) and records the paths asked
     for. `before_answer`, when given, runs in the handler before each answer
-    (to hold it, say)."""
+    (to hold it, say). `port`: the port to listen on; any free one when 0."""
 
     PAGE = "<html><head><title>Local</title></head><body><h1 id='hello'>Hello</h1></body></html>"
 
-    def __init__(self, page=PAGE, pages=None, before_answer=None):
+    def __init__(self, page=PAGE, pages=None, before_answer=None, port=0):
         self.requests = []
         site = self
 
@@ -714,7 +714,7 @@ class LocalSite:
                 if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
                     super().handle_error(request, client_address)
 
-        self.server = Server(("127.0.0.1", 0), Handler)
+        self.server = Server(("127.0.0.1", port), Handler)
         # The serving loop accepts only what select reported; a connection
         # that is gone by then must not leave it blocked in accept(), where
         # it could no longer see a shutdown.

@@ -6,7 +6,12 @@ the system ends them when memory runs out. The engine ends a WebDriver
 session when the page's process dies, so the driver attaches to the running
 program and opens a new session after each death."""
 
+import contextlib
+import os
 import shutil
+import socket
+import ssl
+import subprocess
 import tempfile
 import threading
 import time
@@ -260,6 +265,188 @@ class MakerRecovery(harness.SiteFixture, unittest.TestCase):
         self.wait_for_form()
         self.check_the_bridge()
         self.assertEqual(self.site.requests, ["/previewed"] * 2)
+
+    def test_a_preview_of_a_site_that_is_down_shows_the_notice_then_the_site(self):
+        port = harness.free_port()
+        url = f"http://127.0.0.1:{port}/later"
+        self.assertEqual(self.driver.invoke("open_preview_window", {"name": "Not Yet", "url": url})[0], "resolved")
+
+        def preview_text():
+            self.driver.switch_to_page(lambda href: href == "about:blank" or href.startswith(url), "the preview")
+            return self.driver.execute("return document.body ? document.body.innerText : ''")
+        harness.wait_for(lambda: "Not Yet cannot reach its site" in preview_text(), what="the notice")
+        self.assertIn(url, preview_text())
+        site = harness.LocalSite(port=port)
+        self.addCleanup(site.close)
+        harness.wait_for(lambda: "Hello" in preview_text(), what="the site in the preview")
+        self.assertEqual(site.requests, ["/later"])
+        self.driver.switch_to_page(harness.is_main_page, "the main window")
+        self.check_the_bridge()
+
+
+class TlsSite:
+    """An HTTPS server on 127.0.0.1 with a self-signed certificate that no
+    one trusts; it counts the connections made to it."""
+
+    def __init__(self, folder):
+        self.key, self.cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", self.key,
+                        "-out", self.cert, "-days", "2", "-subj", "/CN=127.0.0.1"],
+                       check=True, capture_output=True)
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(self.cert, self.key)
+        self.connections = 0
+        self.socket = socket.create_server(("127.0.0.1", 0))
+        self.url = f"https://127.0.0.1:{self.socket.getsockname()[1]}"
+        self._serving = threading.Thread(target=self._serve, daemon=True)
+        self._serving.start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            self.connections += 1
+            with contextlib.suppress(OSError):
+                with self.context.wrap_socket(connection, server_side=True) as tls:
+                    tls.recv(1)
+            connection.close()
+
+    def close(self):
+        with contextlib.suppress(OSError):
+            self.socket.shutdown(socket.SHUT_RDWR)
+        self.socket.close()
+
+
+REFUSED_LINKS_PAGE = """<html><head><title>Site</title></head><body>
+<h1 id="hello">Hello</h1>
+<a id="nowhere" href="nothing-handles-this:abc">an address nothing opens</a>
+<a id="blocked" href="http://127.0.0.1:6000/x">a port of the X server</a>
+<a id="taken" href="http://127.0.0.1:6000/taken" onclick="event.preventDefault()">a link the page takes</a>
+</body></html>"""
+
+
+class SiteOutOfReach(harness.DisplayFixture, unittest.TestCase):
+    """A site app whose site cannot be reached shows its own notice and
+    comes back by itself; each case on a fresh start of the runtime, with
+    its trace."""
+
+    TITLE = "Far Away Site"
+
+    def start(self, url):
+        folder = tempfile.mkdtemp(prefix="vellmark-bundle-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        executable, config = make_bundle(folder)
+        write_config(config, url, self.TITLE)
+        port = harness.free_port()
+        self.program = harness.Program(
+            [executable], self.xvfb.env(VELLMARK_DEBUG="1", **harness.AttachedWebDriver.attach_env(port)))
+        self.addCleanup(self.program.kill)
+        self.driver = harness.AttachedWebDriver(port)
+        self.addCleanup(self.driver.quit)
+
+    def traced(self, text):
+        return [line for line in lines(self.program) if text in line]
+
+    def wait_trace(self, text, count=1):
+        harness.wait_for(lambda: self.program.alive() and len(self.traced(text)) >= count, what=repr(text))
+
+    def page_text(self):
+        try:
+            return self.driver.execute("return document.body ? document.body.innerText : ''")
+        except harness.WebDriverError:
+            return ""
+
+    def wait_for_notice(self, heading):
+        harness.wait_for(lambda: heading in self.page_text(), what="the notice")
+        return self.page_text()
+
+    def site_on_a_port_that_is_down(self):
+        port = harness.free_port()
+        url = f"http://127.0.0.1:{port}/app?x=1"
+        self.start(url)
+        self.wait_trace("unreachable notice for " + url)
+        return port, url
+
+    def wait_for_site(self, url):
+        harness.wait_for(lambda: self.program.alive() and self.driver.execute(
+            "return document.readyState === 'complete' && location.href") == url
+            and "Hello" in self.page_text(), what="the site")
+
+    def test_a_server_down_at_start_gets_the_notice_and_the_site_once_it_answers(self):
+        port, url = self.site_on_a_port_that_is_down()
+        text = self.wait_for_notice(self.TITLE + " cannot reach its site")
+        self.assertIn("The server did not accept the connection.", text)
+        self.assertIn(url, text)
+        self.assertIn("Try Again", text)
+        self.assertEqual(self.driver.execute("return [document.scripts.length, typeof window.vellmark]"),
+                         [0, "undefined"])
+
+        site = harness.LocalSite(port=port)
+        self.addCleanup(site.close)
+        self.wait_for_site(url)
+        self.assertEqual(site.requests, ["/app?x=1"])
+        self.assertTrue(self.traced("trying again after a wait: " + url))
+        self.assertFalse(self.traced("trying again on Try Again"))
+        self.assertTrue(self.traced("unreachable notice gone"))
+
+    def test_the_waits_grow_and_Try_Again_loads_the_site_at_once(self):
+        port, url = self.site_on_a_port_that_is_down()
+        # Two tries on their own fail first; the third would wait twelve
+        # seconds, far longer than a click takes.
+        self.wait_trace("try again in 12 s")
+        self.assertEqual([line.split(": ", 1)[1] for line in self.traced("try again in")],
+                         ["try again in 3 s", "try again in 6 s", "try again in 12 s"])
+        self.wait_for_notice("Try Again")
+        site = harness.LocalSite(port=port)
+        self.addCleanup(site.close)
+        self.driver.click("#reload")
+        self.wait_for_site(url)
+        self.assertEqual(len(self.traced("trying again on Try Again")), 1)
+        self.assertEqual(len(self.traced("trying again after a wait")), 2)
+        self.assertEqual(site.requests, ["/app?x=1"])
+
+    def test_a_certificate_no_one_trusts_is_said_and_not_tried_again(self):
+        folder = tempfile.mkdtemp(prefix="vellmark-tls-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        site = TlsSite(folder)
+        self.addCleanup(site.close)
+        url = site.url + "/secure"
+        self.start(url)
+        self.wait_trace("no try again for " + url)
+        text = self.wait_for_notice(self.TITLE + " did not open its site")
+        self.assertIn("certificate", text)
+        self.assertIn(url, text)
+        self.assertNotIn("Try Again", text)
+        self.assertEqual(self.driver.execute("return document.links.length"), 0)
+        # The engine met the server: what it refused is the certificate.
+        self.assertGreaterEqual(site.connections, 1)
+        self.assertEqual(self.traced("try again in"), [])
+
+    def test_a_link_the_engine_will_not_follow_is_said_in_a_line(self):
+        site = harness.LocalSite(page=REFUSED_LINKS_PAGE)
+        self.addCleanup(site.close)
+        self.start(site.url + "/links")
+        self.wait_for_site(site.url + "/links")
+        # A link the page takes for itself is the page's: it is said before
+        # the next click's line, or never.
+        self.driver.click("#taken")
+        for link, address in (("#blocked", "http://127.0.0.1:6000/x"), ("#nowhere", "nothing-handles-this:abc")):
+            with self.subTest(address=address):
+                self.driver.click(link)
+                self.wait_trace("bar shown: refused: Not opened: " + address)
+                # The page stays as it was, and nothing is tried again.
+                self.assertEqual(self.driver.execute("return location.href"), site.url + "/links")
+                self.assertIn("Hello", self.page_text())
+        self.assertEqual([line.split(": ", 1)[1] for line in self.traced("engine refused")],
+                         ["engine refused http://127.0.0.1:6000/x", "engine refused nothing-handles-this:abc"])
+        self.assertEqual(self.traced("unreachable notice"), [])
+
+    def test_a_configured_address_on_a_refused_port_is_said_in_a_line(self):
+        self.start("http://127.0.0.1:6000/start")
+        self.wait_trace("bar shown: refused: Not opened: http://127.0.0.1:6000/start")
+        self.assertEqual(self.traced("unreachable notice"), [])
 
 
 if __name__ == "__main__":

@@ -51,8 +51,12 @@ struct SiteConduct {
   // Spelling mistakes marked in editable fields, in the languages of the
   // user's locale that have a dictionary.
   bool spell_checking = false;
+  // A site that cannot be reached gets a notice of the program's own with
+  // Try Again, and is tried again on its own until it answers; a link the
+  // engine will not follow is said in a line above the page.
+  bool unreachable_notice = false;
 
-  static SiteConduct browser_tab() { return {true, true, true, true, true, true}; }
+  static SiteConduct browser_tab() { return {true, true, true, true, true, true, true}; }
 };
 
 struct WindowDef {
