@@ -368,6 +368,10 @@ class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
 
                 again, cookie = site.start(self.xvfb, app)
                 self.assertEqual(cookie, site.COOKIE)
+                # Not by luck: the first load waited for the cookie to be back.
+                said = again.program.output().splitlines()
+                self.assertLess(said.index("window `main`: session cookies back"),
+                                said.index(f"window `main`: load {site.url}/"), said)
                 self.assertEqual(again.driver.execute("return document.cookie"), "")
                 self.assertEqual(again.end(signal.SIGTERM), 0, again.program.stderr)
                 # Put back as a session cookie: the engine kept it out of its store.
