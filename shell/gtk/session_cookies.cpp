@@ -70,7 +70,12 @@ SessionCookies::~SessionCookies() {
         waiting_);
     if (timer_) g_source_remove(timer_);
     timer_ = 0;
-    if (!fetching_) fetch();
+    // A fetch on its way may have started before the last change: one more.
+    if (fetching_) {
+      changed_while_fetching_ = true;
+    } else {
+      fetch();
+    }
     g_main_loop_run(waiting_);
     if (fetching_) app_.trace(app_.names().main_window, "session cookies: the engine did not answer in time");
     // Gone already when it was the limit that ended the wait.
