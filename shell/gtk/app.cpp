@@ -3,6 +3,7 @@
 
 #include "backend.hpp"
 #include "page_api_script.hpp"
+#include "session_cookies.hpp"
 #include "shell/process_paths.hpp"
 
 namespace shell::gtk {
@@ -54,6 +55,10 @@ Status GtkApp::build() {
                      this);
   }
   if (automation_) enable_automation();
+  // Before the first window: its first load waits for what this puts back.
+  if (description_.website_data) {
+    session_cookies_ = std::make_unique<SessionCookies>(*this, webkit_web_context_get_cookie_manager(context_.get()));
+  }
   for (const auto& def : description_.windows) {
     auto created = create_window(def);
     if (!created) return Error{created.error()};

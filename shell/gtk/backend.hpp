@@ -38,6 +38,7 @@ namespace shell::gtk {
 
 class GtkApp;
 class UnreachableSite;
+class SessionCookies;
 
 class GtkWebWindow final : public Window {
  public:
@@ -262,6 +263,9 @@ class GtkApp final : public App {
   void keep(const char* name, const std::string& text);
   // The unread count for docks and task bars (unread_badge.cpp).
   void publish_unread_count(std::optional<long> count);
+  // A window's first load, held until the session cookies kept by the last
+  // run are back in the engine (session_cookies.cpp).
+  void first_load(WebKitWebView* view, const std::string& label, const std::string& address);
 
  private:
   void register_schemes();
@@ -293,6 +297,8 @@ class GtkApp final : public App {
   std::map<std::string, std::pair<GObjectPtr<WebKitNotification>, std::string>> notifications_;
   std::optional<long> published_count_;
   bool count_published_ = false;
+  // Last in this list: it writes at its end, while the context still runs.
+  std::unique_ptr<SessionCookies> session_cookies_;
 
   void ask_next_to_close();
   void install_notification_action();

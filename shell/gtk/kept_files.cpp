@@ -1,6 +1,7 @@
 // The small files a program keeps in its site data folder (permissions,
 // window state): read bounded, set aside when damaged, written atomically.
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 
 #include <iostream>
 
@@ -20,7 +21,12 @@ std::optional<std::string> GtkApp::read_kept(const char* name) {
   const std::filesystem::path& folder = description_.website_data->data;
   const std::filesystem::path path = folder / name;
   GStatBuf facts;
-  if (g_stat(path.c_str(), &facts) != 0) return std::nullopt;  // none kept yet
+  if (g_lstat(path.c_str(), &facts) != 0) return std::nullopt;  // none kept yet
+  // Never read through a link: keeping replaces the link, not what it names.
+  if (S_ISLNK(facts.st_mode)) {
+    std::cerr << "Site data in " << folder.string() << ": " << name << " is a link; it is not followed" << std::endl;
+    return std::nullopt;
+  }
   if (facts.st_size > largest_kept_file) {
     set_aside_kept(name, "larger than 1 MiB");
     return std::nullopt;

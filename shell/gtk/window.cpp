@@ -28,9 +28,10 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def)
       recovery_(start_address_) {
   build_view(def, nullptr);
   // The load goes out first: the engine starts its page process on it, and
-  // everything below can be made while that process starts.
-  app_.trace(label_, "load " + start_address_);
-  webkit_web_view_load_uri(web_view_, start_address_.c_str());
+  // everything below can be made while that process starts. Only session
+  // cookies kept by the last run hold it, for the few milliseconds they
+  // take to go back.
+  app_.first_load(web_view_, label_, start_address_);
   build_window(def, false);
 }
 

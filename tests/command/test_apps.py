@@ -79,6 +79,9 @@ class Home:
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "cookies.sqlite"), "wb") as f:
                 f.write(os.urandom(size))
+        # The sign-ins the engine's store does not keep, kept by the app itself.
+        with open(os.path.join(data, "session-cookies.txt"), "w") as f:
+            f.write("vellmark-session-cookies 1\nmail.example.com\t/\tsid\ts3cret\tsame-site=lax http-only\n")
 
     def list(self):
         ran = self.run("list", "--json")
@@ -235,8 +238,10 @@ class Remove(unittest.TestCase):
         self.assertEqual(home.trash(), ["Mail.app"])
         self.assertFalse(any(os.path.exists(path) for path in [home.entry("com.vellmark.Mail")] +
                              home.icons("com.vellmark.Mail")))
-        for folder in home.data_folders("com.vellmark.Mail"):
-            self.assertEqual(os.path.isfile(os.path.join(folder, "cookies.sqlite")), keep_data, folder)
+        data, cache = home.data_folders("com.vellmark.Mail")
+        for path in (os.path.join(data, "cookies.sqlite"), os.path.join(cache, "cookies.sqlite"),
+                     os.path.join(data, "session-cookies.txt")):
+            self.assertEqual(os.path.isfile(path), keep_data, path)
 
     def test_removes_everything_or_keeps_the_data(self):
         for keep_data in (False, True):

@@ -8,6 +8,8 @@ import os
 import re
 import shutil
 import signal
+import sqlite3
+import stat
 import struct
 import subprocess
 import tempfile
@@ -118,6 +120,36 @@ class SiteDataKept(harness.SiteAppsFixture, unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(apps, "com.vellmark.Mail", "cookies.sqlite")))
         self.assertTrue(os.path.isdir(os.path.join(self.xvfb.home, ".cache", "vellmark", "apps", "com.vellmark.Mail")))
 
+    def test_session_cookies_are_kept_for_the_user_alone_and_never_through_a_link(self):
+        site = SignInSite()
+        self.addCleanup(site.close)
+        for case in ("a file of its own", "a link in its place"):
+            with self.subTest(case):
+                app_id = "com.vellmark.Kept" + ("Link" if "link" in case else "File")
+                app = make_bundle(self.folder, "Kept " + case.split()[1].capitalize(), app_id, site.url + "/")
+                path = session_cookies_file(self.xvfb.home, app_id)
+                target = os.path.join(self.folder, app_id + "-elsewhere")
+                if "link" in case:
+                    os.makedirs(os.path.dirname(path), exist_ok=True)
+                    with open(target, "w") as out:
+                        out.write("the user's own file\n")
+                    os.symlink(target, path)
+                running, _ = site.start(self.xvfb, app)
+                site.sign_in(running)
+                wait_for_line(running, KEPT_ONE)
+                self.assertEqual(running.end(signal.SIGTERM), 0)
+                facts = os.lstat(path)
+                self.assertTrue(stat.S_ISREG(facts.st_mode), case)
+                self.assertEqual(stat.S_IMODE(facts.st_mode), 0o600, case)
+                if "link" in case:
+                    with open(target) as kept:
+                        self.assertEqual(kept.read(), "the user's own file\n")
+                    self.assertIn(f"Site data in {os.path.dirname(path)}: session-cookies.txt is a link; "
+                                  "it is not followed", running.program.stderr)
+                again, cookie = site.start(self.xvfb, app)
+                self.assertEqual(again.end(signal.SIGTERM), 0)
+                self.assertEqual(cookie, site.COOKIE, case)
+
     def test_without_a_session_bus_a_second_start_leaves_the_store_alone(self):
         first = harness.Program([self.mail], self.xvfb.env())
         self.addCleanup(first.kill)
@@ -156,6 +188,51 @@ def live_processes_in_group(group):
         if int(fields[2]) == group and fields[0] not in "ZX":
             found.append(int(pid))
     return found
+
+
+class SignInSite:
+    """A site on 127.0.0.1 that signs in as a webmail does: its sign-in page
+    sets one session cookie (no Expires, no Max-Age, HttpOnly). It notes the
+    Cookie header of every request, so a test sees whether a start's very
+    first request came signed in."""
+
+    COOKIE = "sid=s3cret"
+    PAGE = "<html><head><title>Site</title></head><body><a id='sign-in' href='/sign-in'>Sign in</a></body></html>"
+
+    def __init__(self):
+        self.seen = []
+        sign_in = harness.Answer(self.PAGE, "text/html; charset=utf-8",
+                                 headers={"Set-Cookie": self.COOKIE + "; Path=/; HttpOnly"})
+        self.site = harness.LocalSite(page=self.PAGE, pages={"/sign-in": sign_in}, before_answer=lambda handler:
+                                      self.seen.append((handler.path, handler.headers.get("Cookie"))))
+        self.url = self.site.url
+
+    def close(self):
+        self.site.close()
+
+    def sign_in(self, running):
+        running.driver.click("#sign-in")
+        harness.wait_for(lambda: running.driver.execute(
+            "return location.pathname === '/sign-in' && document.readyState === 'complete'"), what="the sign-in page")
+
+    def start(self, xvfb, app):
+        """The app started anew, and the Cookie header of its first request."""
+        mark = len(self.seen)
+        running = RunningApp(xvfb, [app], {"VELLMARK_DEBUG": "1"})
+        return running, next(cookie for path, cookie in self.seen[mark:] if path == "/")
+
+
+def wait_for_line(running, line):
+    """Until the program has said `line` (a trace line under VELLMARK_DEBUG)."""
+    harness.wait_for(lambda: line in running.program.output().splitlines(), what=repr(line),
+                     detail=running.program.output)
+
+
+def session_cookies_file(home, app_id):
+    return os.path.join(data_folder(home, app_id), "session-cookies.txt")
+
+
+KEPT_ONE = "window `main`: session cookies kept: 1"
 
 
 class RunningApp:
@@ -238,7 +315,12 @@ class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
     """However a desktop session ends a site app, what the site wrote just
     before is there at the next launch, and that launch starts normally, even
     straight after the end, while the engine may still be writing. A log-out,
-    `kill` or a closed terminal quits as Quit does, with status 0."""
+    `kill` or a closed terminal quits as Quit does, with status 0. A site that
+    signs in with a session cookie finds the user signed in at the next start
+    however the app ended (after SIGKILL, once the write a change brings has
+    landed): the same cookie, still a session cookie (never in the engine's
+    own store) and still hidden from the page's scripts. A damaged file of
+    them is set aside with one line and the app starts signed out."""
 
     # (signal, exit status)
     ENDS = [(signal.SIGTERM, 0), (signal.SIGINT, 0), (signal.SIGHUP, 0), (signal.SIGKILL, -signal.SIGKILL)]
@@ -249,6 +331,71 @@ class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
         ("local storage", "localStorage.setItem('kept', arguments[0])",
          "const v = localStorage.getItem('kept'); return v === null ? null : 'kept=' + v"),
     ]
+
+    def quit_with_keys(self, running, title):
+        window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, title), what="the window")[0]
+        status = quit_window(self.xvfb.display, window, running.program)
+        running.program.wait_all(timeout=60)
+        running.close()
+        return status
+
+    # (how it ends, whether the test waits for the write first, exit status)
+    SIGN_IN_ENDS = [
+        ("Ctrl+Q", quit_with_keys, False, 0),
+        ("SIGTERM", lambda self, running, title: running.end(signal.SIGTERM), False, 0),
+        ("SIGKILL", lambda self, running, title: running.end(signal.SIGKILL), True, -signal.SIGKILL),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.sign_in_site = SignInSite()
+        cls.addClassCleanup(cls.sign_in_site.close)
+
+    def test_a_session_sign_in_survives_every_end(self):
+        site = self.sign_in_site
+        for number, (how, end, wait_for_write, status) in enumerate(self.SIGN_IN_ENDS):
+            with self.subTest(how):
+                app_id = f"com.vellmark.Signed{number}"
+                title = f"Signed {chr(65 + number)}"
+                app = make_bundle(self.folder, title, app_id, site.url + "/")
+                running, cookie = site.start(self.xvfb, app)
+                self.assertIsNone(cookie)
+                site.sign_in(running)
+                if wait_for_write:
+                    wait_for_line(running, KEPT_ONE)
+                self.assertEqual(end(self, running, title), status, running.program.stderr)
+
+                again, cookie = site.start(self.xvfb, app)
+                self.assertEqual(cookie, site.COOKIE)
+                # Not by luck: the first load waited for the cookie to be back.
+                said = again.program.output().splitlines()
+                self.assertLess(said.index("window `main`: session cookies back"),
+                                said.index(f"window `main`: load {site.url}/"), said)
+                self.assertEqual(again.driver.execute("return document.cookie"), "")
+                self.assertEqual(again.end(signal.SIGTERM), 0, again.program.stderr)
+                # Put back as a session cookie: the engine kept it out of its store.
+                store = sqlite3.connect(f"file:{data_folder(self.xvfb.home, app_id)}/cookies.sqlite?mode=ro", uri=True)
+                try:
+                    self.assertEqual(store.execute("SELECT name FROM moz_cookies WHERE name = 'sid'").fetchall(), [])
+                finally:
+                    store.close()
+
+    def test_a_damaged_file_is_set_aside_and_the_app_starts_signed_out(self):
+        site = self.sign_in_site
+        app_id = "com.vellmark.SignedDamaged"
+        app = make_bundle(self.folder, "Signed Damaged", app_id, site.url + "/")
+        path = session_cookies_file(self.xvfb.home, app_id)
+        os.makedirs(os.path.dirname(path))
+        with open(path, "w") as out:
+            out.write("vellmark-session-cookies 1\n127.0.0.1\t/\tsid\ts3cret\n")
+        running, cookie = site.start(self.xvfb, app)
+        self.assertIsNone(cookie)
+        self.assertEqual(running.end(signal.SIGTERM), 0)
+        said = [line for line in running.program.stderr.splitlines() if self.xvfb.home in line]
+        self.assertEqual(said, [f"Site data in {os.path.dirname(path)} was damaged: session-cookies.txt is set aside "
+                                "as session-cookies.txt.damaged (line 2 is not a cookie)"])
+        self.assertTrue(os.path.isfile(path + ".damaged"))
 
     def test_what_the_site_wrote_survives_every_end(self):
         for number, status in self.ENDS:
