@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "common/file_io.hpp"
 #include "common/instance_lock.hpp"
 
 namespace vellmark::made_apps {
@@ -75,6 +80,46 @@ Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dir
   }
   if (owns_bus_name(app.id)) return running;
   return hold;
+}
+
+bool lock_listed(std::string_view locks, unsigned major, unsigned minor, unsigned long inode) {
+  // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the device's numbers
+  // in hexadecimal, the inode's in decimal. Lines of a lock that others
+  // wait for ("1: -> FLOCK ...") name the same file.
+  std::size_t start = 0;
+  while (start < locks.size()) {
+    std::size_t end = locks.find('\n', start);
+    if (end == std::string_view::npos) end = locks.size();
+    const std::string line(locks.substr(start, end - start));
+    start = end + 1;
+    char kind[16];
+    unsigned file_major = 0, file_minor = 0;
+    unsigned long file_inode = 0;
+    int pid = 0;
+    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %d %x:%x:%lu", kind, &pid, &file_major, &file_minor,
+                    &file_inode) == 5 ||
+        std::sscanf(line.c_str(), "%*d: -> %15s %*s %*s %d %x:%x:%lu", kind, &pid, &file_major, &file_minor,
+                    &file_inode) == 5) {
+      if (std::string_view(kind) == "FLOCK" && file_major == major && file_minor == minor && file_inode == inode) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool app_runs(const MadeApp& app, const desktop::XdgDirs& dirs) {
+  const fs::path lock = desktop::site_data_folders(dirs, app.bundle_id).data / "instance.lock";
+  FileDescriptor file(::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (file.valid() && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    char note[16] = {};
+    const ssize_t got = ::pread(file.get(), note, sizeof note, 0);
+    const bool ending = got > 0 && std::string_view(note, static_cast<std::size_t>(got)) == lock_note_ending;
+    const auto locks = read_file("/proc/locks", 16 * 1024 * 1024);
+    if (locks && lock_listed(*locks, ::major(info.st_dev), ::minor(info.st_dev), info.st_ino)) return !ending;
+  }
+  return owns_bus_name(app.id);
 }
 
 }  // namespace vellmark::made_apps
