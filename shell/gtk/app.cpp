@@ -54,6 +54,7 @@ Status GtkApp::build() {
                      this);
   }
   if (automation_) enable_automation();
+  if (has_conduct(&SiteConduct::unread_count)) unread_badge_ = std::make_unique<UnreadBadge>(*this);
   for (const auto& def : description_.windows) {
     auto created = create_window(def);
     if (!created) return Error{created.error()};
