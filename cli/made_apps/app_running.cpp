@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "common/file_io.hpp"
 #include "common/instance_lock.hpp"
+#include "file_locks.hpp"
 
 namespace vellmark::made_apps {
 
@@ -61,6 +61,35 @@ bool owns_bus_name(const std::string& name) {
   return owned;
 }
 
+// Whether process `pid` has the file open.
+bool has_open(int pid, const struct stat& file) {
+  std::error_code error;
+  fs::directory_iterator fds(fs::path("/proc") / std::to_string(pid) / "fd", error);
+  for (; !error && fds != fs::directory_iterator(); fds.increment(error)) {
+    struct stat open {};
+    if (::stat(fds->path().c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a process holds a whole-file lock on the file. The kernel names
+// a file by the device of its file system, which is not always the one
+// stat gives (a btrfs subvolume has a device of its own): a lock on the
+// same inode number is then the file's only if its holder has it open.
+bool lock_held(const struct stat& file) {
+  const auto text = read_file("/proc/locks", 16 * 1024 * 1024);
+  if (!text) return false;
+  for (const ListedLock& lock : whole_file_locks(*text)) {
+    if (lock.inode != file.st_ino) continue;
+    if ((lock.major == ::major(file.st_dev) && lock.minor == ::minor(file.st_dev)) || has_open(lock.pid, file)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs, LockFile lock_file) {
@@ -82,32 +111,6 @@ Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dir
   return hold;
 }
 
-bool lock_listed(std::string_view locks, unsigned major, unsigned minor, unsigned long inode) {
-  // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the device's numbers
-  // in hexadecimal, the inode's in decimal. Lines of a lock that others
-  // wait for ("1: -> FLOCK ...") name the same file.
-  std::size_t start = 0;
-  while (start < locks.size()) {
-    std::size_t end = locks.find('\n', start);
-    if (end == std::string_view::npos) end = locks.size();
-    const std::string line(locks.substr(start, end - start));
-    start = end + 1;
-    char kind[16];
-    unsigned file_major = 0, file_minor = 0;
-    unsigned long file_inode = 0;
-    int pid = 0;
-    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %d %x:%x:%lu", kind, &pid, &file_major, &file_minor,
-                    &file_inode) == 5 ||
-        std::sscanf(line.c_str(), "%*d: -> %15s %*s %*s %d %x:%x:%lu", kind, &pid, &file_major, &file_minor,
-                    &file_inode) == 5) {
-      if (std::string_view(kind) == "FLOCK" && file_major == major && file_minor == minor && file_inode == inode) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 bool app_runs(const MadeApp& app, const desktop::XdgDirs& dirs) {
   const fs::path lock = desktop::site_data_folders(dirs, app.bundle_id).data / "instance.lock";
   FileDescriptor file(::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -116,8 +119,7 @@ bool app_runs(const MadeApp& app, const desktop::XdgDirs& dirs) {
     char note[16] = {};
     const ssize_t got = ::pread(file.get(), note, sizeof note, 0);
     const bool ending = got > 0 && std::string_view(note, static_cast<std::size_t>(got)) == lock_note_ending;
-    const auto locks = read_file("/proc/locks", 16 * 1024 * 1024);
-    if (locks && lock_listed(*locks, ::major(info.st_dev), ::minor(info.st_dev), info.st_ino)) return !ending;
+    if (lock_held(info)) return !ending;
   }
   return owns_bus_name(app.id);
 }

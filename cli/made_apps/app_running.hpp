@@ -2,8 +2,6 @@
 // Keeping a made app from running while its files change: its one-instance
 // lock, which it holds while it runs, and, for an app from before it held
 // the lock on a session bus, its name on the bus.
-#include <string_view>
-
 #include "common/file_descriptor.hpp"
 #include "common/result.hpp"
 #include "desktop/xdg_dirs.hpp"
@@ -29,9 +27,5 @@ Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dir
 // at that moment must not find it taken. An app that has quit and holds its
 // lock only while its engine's helpers finish writing does not run.
 bool app_runs(const MadeApp& app, const desktop::XdgDirs& dirs);
-
-// Whether the kernel's list of file locks (the text of /proc/locks) has a
-// whole-file lock on the file with this device and inode number.
-bool lock_listed(std::string_view locks, unsigned major, unsigned minor, unsigned long inode);
 
 }  // namespace vellmark::made_apps

@@ -451,17 +451,22 @@ class UnreadCount(SiteAppCase):
         self.wait_told(self.badge(12), running)
         self.assertEqual(self.query(), self.badge(12))
 
-    def test_vellmark_list_shows_the_app_running(self):
-        running = self.start_inbox()
-        listed = subprocess.run([harness.COMMAND, "list", "--json"], env=self.last_env | {"HOME": self.xvfb.home},
+
+class MadeAppsCommand(SiteAppCase):
+    """What vellmark list says of an app while it runs and once it has quit."""
+
+    def listed_state(self, app_id):
+        listed = subprocess.run([harness.COMMAND, "list", "--json"], env={**self.last_env, "HOME": self.xvfb.home},
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(listed.returncode, 0, listed.stderr)
-        apps = {app["id"]: app for app in json.loads(listed.stdout)}
-        self.assertEqual(apps[self.app_id]["state"], "running")
+        return {app["id"]: app for app in json.loads(listed.stdout)}[app_id]["state"]
+
+    def test_a_running_app_is_listed_as_running(self):
+        running = self.start()
+        app_id = "com.vellmark.Tab" + str(self.apps)
+        self.assertEqual(self.listed_state(app_id), "running")
         self.assertEqual(running.end(signal.SIGTERM), 0)
-        listed = subprocess.run([harness.COMMAND, "list", "--json"], env=self.last_env | {"HOME": self.xvfb.home},
-                                capture_output=True, text=True, timeout=60)
-        self.assertEqual({app["id"]: app for app in json.loads(listed.stdout)}[self.app_id]["state"], "ok")
+        self.assertEqual(self.listed_state(app_id), "ok")
 
 
 FRUIT = """<html><head><title>Fruit</title></head><body>
