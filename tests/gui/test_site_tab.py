@@ -397,7 +397,13 @@ class UnreadCount(SiteAppCase):
     def test_a_title_without_a_count_clears_it_only_once_it_has_stood(self):
         running = self.start_inbox()
         # A compose page, and back to the inbox with one more: no 0 between.
-        running.driver.execute("document.title = 'Compose'; document.title = '(6) Inbox'")
+        # The page is opened a while after the count was told, as a person
+        # would, so that no gap between two signals could hide a 0 either.
+        # (The engine passes on only the last title a task sets.)
+        after = len(running.program.output())
+        running.driver.execute("setTimeout(() => { document.title = 'Compose'; }, 400)")
+        self.traced(running, "unread title without a count: held", after)
+        running.driver.execute("document.title = '(6) Inbox'")
         self.wait_told(self.badge(6), running)
         self.assertEqual(self.told_since_start(), [self.badge(6)])
         # A settings page the user stays on.
