@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app_running.hpp"
 #include "common/app_config.hpp"
 #include "common/bundle_layout.hpp"
 #include "common/file_descriptor.hpp"
@@ -124,6 +125,7 @@ std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDi
   app.bundle = std::move(*bundle);
   app.entry = entry;
   app.state = bundle_state(app, dirs);
+  if (app.state != AppState::missing && app_runs(app, dirs)) app.state = AppState::running;
   if (app.state != AppState::missing) {
     if (const auto runtime = read_file(runtime_path(app.bundle), runtime_file_limit)) {
       app.runtime_version = read_runtime_stamp(*runtime);
@@ -156,6 +158,7 @@ Result<std::vector<MadeApp>> find_made_apps(const desktop::XdgDirs& dirs, std::s
 std::string_view state_name(AppState state) {
   switch (state) {
     case AppState::ok: return "ok";
+    case AppState::running: return "running";
     case AppState::moved: return "moved";
     case AppState::missing: return "missing";
   }

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -10,7 +13,9 @@
 #include <string>
 #include <system_error>
 
+#include "common/file_io.hpp"
 #include "common/instance_lock.hpp"
+#include "file_locks.hpp"
 
 namespace vellmark::made_apps {
 
@@ -56,6 +61,35 @@ bool owns_bus_name(const std::string& name) {
   return owned;
 }
 
+// Whether process `pid` has the file open.
+bool has_open(int pid, const struct stat& file) {
+  std::error_code error;
+  fs::directory_iterator fds(fs::path("/proc") / std::to_string(pid) / "fd", error);
+  for (; !error && fds != fs::directory_iterator(); fds.increment(error)) {
+    struct stat open {};
+    if (::stat(fds->path().c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a process holds a whole-file lock on the file. The kernel names
+// a file by the device of its file system, which is not always the one
+// stat gives (a btrfs subvolume has a device of its own): a lock on the
+// same inode number is then the file's only if its holder has it open.
+bool lock_held(const struct stat& file) {
+  const auto text = read_file("/proc/locks", 16 * 1024 * 1024);
+  if (!text) return false;
+  for (const ListedLock& lock : whole_file_locks(*text)) {
+    if (lock.inode != file.st_ino) continue;
+    if ((lock.major == ::major(file.st_dev) && lock.minor == ::minor(file.st_dev)) || has_open(lock.pid, file)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs, LockFile lock_file) {
@@ -75,6 +109,19 @@ Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dir
   }
   if (owns_bus_name(app.id)) return running;
   return hold;
+}
+
+bool app_runs(const MadeApp& app, const desktop::XdgDirs& dirs) {
+  const fs::path lock = desktop::site_data_folders(dirs, app.bundle_id).data / "instance.lock";
+  FileDescriptor file(::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (file.valid() && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    char note[16] = {};
+    const ssize_t got = ::pread(file.get(), note, sizeof note, 0);
+    const bool ending = got > 0 && std::string_view(note, static_cast<std::size_t>(got)) == lock_note_ending;
+    if (lock_held(info)) return !ending;
+  }
+  return owns_bus_name(app.id);
 }
 
 }  // namespace vellmark::made_apps

@@ -23,4 +23,9 @@ enum class LockFile { make, use_existing };
 // The hold, or an error naming the app when it runs now.
 Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs, LockFile lock_file);
 
+// Whether the app runs now, told without taking its lock: an app starting
+// at that moment must not find it taken. An app that has quit and holds its
+// lock only while its engine's helpers finish writing does not run.
+bool app_runs(const MadeApp& app, const desktop::XdgDirs& dirs);
+
 }  // namespace vellmark::made_apps

@@ -15,11 +15,12 @@ inline constexpr std::size_t runtime_file_limit = 64 * 1024 * 1024;
 
 enum class AppState {
   ok,       // the entry matches the bundle
+  running,  // the app runs now (its start made the entry match the bundle)
   moved,    // the entry no longer matches the bundle; its next start refreshes it
   missing,  // the bundle is gone
 };
 
-// "ok", "moved", "missing": the words `vellmark list` prints.
+// "ok", "running", "moved", "missing": the words `vellmark list` prints.
 std::string_view state_name(AppState state);
 
 struct MadeApp {

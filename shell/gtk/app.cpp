@@ -59,6 +59,7 @@ Status GtkApp::build() {
   if (description_.website_data) {
     session_cookies_ = std::make_unique<SessionCookies>(*this, webkit_web_context_get_cookie_manager(context_.get()));
   }
+  if (has_conduct(&SiteConduct::unread_count)) unread_badge_ = std::make_unique<UnreadBadge>(*this);
   for (const auto& def : description_.windows) {
     auto created = create_window(def);
     if (!created) return Error{created.error()};

@@ -18,6 +18,7 @@
 #include "shell/page_recovery.hpp"
 #include "site_permissions.hpp"
 #include "site_rule.hpp"
+#include "unread_badge.hpp"
 #include "window_state.hpp"
 
 namespace shell::gtk {
@@ -96,14 +97,12 @@ class GtkWebWindow final : public Window {
   void open_in_browser(const std::string& address) const;
   static void on_ready_to_show(WebKitWebView*, gpointer data);
   static void on_view_close(WebKitWebView*, gpointer data);
-  // Permissions, notifications, the unread count (permissions.cpp,
-  // notifications.cpp, unread_badge.cpp).
+  // Permissions and notifications (permissions.cpp, notifications.cpp).
   // Sites that ask again get the answer the user already gave.
   void add_kept_answers();
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data);
   static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data);
   static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data);
-  static void on_title_changed(WebKitWebView*, GParamSpec*, gpointer data);
   static void on_active_changed(GtkWindow*, GParamSpec*, gpointer self);
   // A browser's keys and mouse buttons (browser_keys.cpp), its find bar
   // (find_bar.cpp), and the window's kept state (window_state.cpp).
@@ -261,11 +260,11 @@ class GtkApp final : public App {
   std::optional<std::string> read_kept(const char* name);
   void set_aside_kept(const char* name, const std::string& reason);
   void keep(const char* name, const std::string& text);
-  // The unread count for docks and task bars (unread_badge.cpp).
-  void publish_unread_count(std::optional<long> count);
   // A window's first load, held until the session cookies kept by the last
   // run are back in the engine (session_cookies.cpp).
   void first_load(WebKitWebView* view, const std::string& label, const std::string& address);
+  // The unread count for docks and task bars; none unless a window has one.
+  UnreadBadge* unread_badge() const { return unread_badge_.get(); }
 
  private:
   void register_schemes();
@@ -295,8 +294,7 @@ class GtkApp final : public App {
   std::optional<SitePermissions> site_permissions_;
   // Site notifications on show, by their desktop id (notifications.cpp).
   std::map<std::string, std::pair<GObjectPtr<WebKitNotification>, std::string>> notifications_;
-  std::optional<long> published_count_;
-  bool count_published_ = false;
+  std::unique_ptr<UnreadBadge> unread_badge_;
   // Last in this list: it writes at its end, while the context still runs.
   std::unique_ptr<SessionCookies> session_cookies_;
 

@@ -88,8 +88,8 @@ void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view)
   g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWebWindow::on_uri_changed), this);
   // The program's own window speaks for the site; a sign-in pop-up's title
   // says nothing of unread mail.
-  if (conduct_.unread_count && !related_view) {
-    g_signal_connect(web_view_, "notify::title", G_CALLBACK(&GtkWebWindow::on_title_changed), this);
+  if (conduct_.unread_count && !related_view && app_.unread_badge()) {
+    app_.unread_badge()->watch(web_view_, content_manager_.get());
   }
   if (conduct_.browser_keys) {
     g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWebWindow::on_button_press), this);

@@ -1,5 +1,6 @@
 """vellmark list, remove and update against a home folder of made apps."""
 
+import contextlib
 import fcntl
 import hashlib
 import json
@@ -160,6 +161,34 @@ class List(unittest.TestCase):
         self.assertEqual(rows["Old"][4], "0 B")
         self.assertEqual(rows["Old"][6], self.bundles["Old"])
         self.assertFalse(any(line.endswith(" ") for line in lines))
+
+    def test_a_running_app_is_listed_as_running(self):
+        data, _ = self.home.data_folders("com.vellmark.Fresh")
+        lock_path = os.path.join(data, "instance.lock")
+        self.addCleanup(lambda: os.path.exists(lock_path) and os.remove(lock_path))
+        # (what the lock file says, whether its lock is held, the state):
+        # the app holds the lock while it runs; once it has quit it holds it
+        # a moment longer with the note "ending", while its engine's helpers
+        # finish writing.
+        cases = [("", True, "running"), ("ending\n", True, "ok"), ("", False, "ok")]
+        for note, held, state in cases:
+            with self.subTest(note=note, held=held), open(lock_path, "w") as lock:
+                lock.write(note)
+                lock.flush()
+                if held:
+                    fcntl.flock(lock, fcntl.LOCK_EX)
+                self.assertEqual(self.home.list()["Fresh"]["state"], state)
+                ran = self.home.run("list")
+                row = next(line for line in ran.stdout.splitlines() if line.startswith("Fresh "))
+                self.assertEqual(row.split()[2], state)
+                # Listing takes nothing: the app keeps its lock, and a stopped
+                # app's lock is left free for its next start.
+                other = open(lock_path)
+                self.addCleanup(other.close)
+                with self.assertRaises(BlockingIOError) if held else contextlib.nullcontext():
+                    fcntl.flock(other, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                other.close()
+        self.assertEqual(self.home.list()["Old"]["state"], "ok")
 
     def test_nothing_made_yet(self):
         home = Home(self.addCleanup)

@@ -251,6 +251,19 @@ class DesktopRecorder:
         self.process.stdin.write(f"click {notification_id}\n")
         self.process.stdin.flush()
 
+    def query(self, bus_name, path):
+        """Asks the launcher entry at `path` of `bus_name` for its count, as
+        a dock started after the app does: its answer, as a signal's."""
+        before = len(self.of_kind("query")) + len(self.of_kind("query_failed"))
+        self.process.stdin.write(f"query {bus_name} {path}\n")
+        self.process.stdin.flush()
+        wait_for(lambda: len(self.of_kind("query")) + len(self.of_kind("query_failed")) > before,
+                 timeout=30, what="the launcher entry's answer")
+        failed = self.of_kind("query_failed")
+        if failed:
+            raise AssertionError(f"the query failed: {failed[-1]}")
+        return self.of_kind("query")[-1]
+
     def close(self):
         end_process(self.process)
         self.process.stdin.close()

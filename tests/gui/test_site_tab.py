@@ -3,6 +3,7 @@ new window, downloads, permissions, notifications and an unread count. The
 real runtime on a local site; 127.0.0.1 is the app's site and localhost,
 the same server under another name, is another site."""
 
+import json
 import os
 import shutil
 import signal
@@ -330,9 +331,168 @@ class PermissionsAndNotifications(SiteAppCase):
         for title, count, visible in [("(5) Inbox", 5, True), ("Inbox (7) - Mail", 7, True), ("Inbox", 0, False)]:
             with self.subTest(title):
                 running.driver.execute("document.title = arguments[0]", title)
-                harness.wait_for(lambda: {"uri": entry, "count": count, "visible": visible}
+                harness.wait_for(lambda: {"uri": entry, "count": count, "visible": visible, "urgent": False}
                                  in self.desktop.of_kind("launcher"), what=f"the count of {title!r}")
         self.assertEqual(harness.window_name(self.xvfb.display, self.windows(running)[0]), self.title)
+
+
+INBOX = """<html><head><title>(3) Inbox</title></head><body>inbox
+<script>
+function badge(call) {
+  return call().then(() => "done", (error) => error.name);
+}
+function flood(changes) {
+  const channel = new MessageChannel();
+  let count = 0;
+  channel.port1.onmessage = () => {
+    document.title = "(" + (++count) + ") Inbox";
+    if (count < changes) channel.port2.postMessage(null);
+  };
+  channel.port2.postMessage(null);
+}
+</script></body></html>"""
+
+
+class UnreadCount(SiteAppCase):
+    """What docks are told of unread items: the count as the user reads it,
+    not each flicker of the title, and the site's own badge where it sets one."""
+
+    PAGES = {"/inbox": INBOX}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.desktop = harness.DesktopRecorder(cls.bus)
+        cls.addClassCleanup(cls.desktop.close)
+
+    def start_inbox(self):
+        """The app on its inbox, once docks have its count of 3: the count
+        and whatever docks hear from then on."""
+        running = self.start("/inbox")
+        app_id = "com.vellmark.Tab" + str(self.apps)
+        self.app_id, self.entry = app_id, f"application://{app_id}.desktop"
+        harness.wait_for(lambda: self.told()[-1:] == [self.badge(3)], what="the count of the inbox",
+                         detail=running.program.output)
+        self.told_before = len(self.desktop.of_kind("launcher"))
+        return running
+
+    def told(self):
+        """What docks heard from this app."""
+        return [event for event in self.desktop.of_kind("launcher") if event["uri"] == self.entry]
+
+    def told_since_start(self):
+        return [event for event in self.desktop.of_kind("launcher")[self.told_before:] if event["uri"] == self.entry]
+
+    def badge(self, count, urgent=False):
+        return {"uri": self.entry, "count": count, "visible": count > 0, "urgent": urgent}
+
+    def wait_told(self, badge, running):
+        harness.wait_for(lambda: self.told()[-1:] == [badge], what=f"docks to be told {badge}",
+                         detail=running.program.output)
+
+    def traced(self, running, line, after=0):
+        """Waits for the app's trace line; answers where it ends."""
+        def found():
+            at = running.program.output().find(line, after)
+            return at + len(line) if at >= 0 else None
+        return harness.wait_for(found, what=repr(line), detail=running.program.output)
+
+    def query(self):
+        return self.desktop.query(self.app_id, "/" + self.app_id.replace(".", "/"))
+
+    def test_a_reload_does_not_drop_the_count(self):
+        running = self.start_inbox()
+        after = len(running.program.output())
+        running.driver.execute("location.reload()")
+        finished = self.traced(running, "finished " + self.site.url + "/inbox", after)
+        # The reload emptied the title on its way.
+        self.assertIn("unread title without a count: waits for the page to load",
+                      running.program.output()[after:finished])
+        # Docks hear from the app in order: had it dropped the count to 0,
+        # that would come before the 4.
+        running.driver.execute("document.title = '(4) Inbox'")
+        self.wait_told(self.badge(4), running)
+        self.assertEqual(self.told_since_start(), [self.badge(4)])
+
+    def test_a_title_without_a_count_clears_it_only_once_it_has_stood(self):
+        running = self.start_inbox()
+        # A compose page, and back to the inbox with one more: no 0 between.
+        # The page is opened a while after the count was told, as a person
+        # would, so that no gap between two signals could hide a 0 either.
+        # (The engine passes on only the last title a task sets.)
+        after = len(running.program.output())
+        running.driver.execute("setTimeout(() => { document.title = 'Compose'; }, 400)")
+        self.traced(running, "unread title without a count: held", after)
+        running.driver.execute("document.title = '(6) Inbox'")
+        self.wait_told(self.badge(6), running)
+        self.assertEqual(self.told_since_start(), [self.badge(6)])
+        # A settings page the user stays on.
+        after = len(running.program.output())
+        running.driver.execute("document.title = 'Settings'")
+        held = self.traced(running, "unread title without a count: held", after)
+        self.traced(running, "unread count none", held)
+        self.wait_told(self.badge(0), running)
+        self.assertEqual(self.told_since_start(), [self.badge(6), self.badge(0)])
+
+    def test_a_flood_of_titles_reaches_docks_a_few_times_a_second(self):
+        running = self.start_inbox()
+        began = time.monotonic()
+        # Each change in a task of its own, as a chat's script makes them.
+        running.driver.execute("flood(5000)")
+        self.wait_told(self.badge(5000), running)
+        seconds = time.monotonic() - began
+        told = self.told_since_start()
+        # One at once, then one at most each quarter of a second.
+        self.assertLessEqual(len(told), 2 + seconds * 4, f"{len(told)} in {seconds:.1f} s")
+        self.assertTrue(all(badge["visible"] for badge in told), told)
+
+    def test_the_sites_own_badge_sets_the_count_and_titles_no_longer_do(self):
+        running = self.start_inbox()
+        driver = running.driver
+        self.assertEqual(driver.execute("return typeof navigator.setAppBadge + ' ' + typeof navigator.clearAppBadge"),
+                         "function function")
+        self.assertEqual(driver.execute_async("badge(() => navigator.setAppBadge(7)).then(arguments[0])"), "done")
+        self.wait_told(self.badge(7), running)
+        after = len(running.program.output())
+        driver.execute("document.title = '(2) Inbox'")
+        self.traced(running, "unread title with the count 2: left alone, the site sets its own badge", after)
+        self.assertEqual(self.query(), self.badge(7))
+        # Refused as the engine's own methods refuse: nothing reaches docks.
+        for wrong in ("-1", "NaN", "'many'", "Infinity"):
+            with self.subTest(wrong):
+                refused = driver.execute_async(f"badge(() => navigator.setAppBadge({wrong})).then(arguments[0])")
+                self.assertEqual(refused, "TypeError")
+        # Without a number, a mark; then cleared.
+        self.assertEqual(driver.execute_async("badge(() => navigator.setAppBadge()).then(arguments[0])"), "done")
+        self.wait_told(self.badge(0, urgent=True), running)
+        self.assertEqual(driver.execute_async("badge(() => navigator.clearAppBadge()).then(arguments[0])"), "done")
+        self.wait_told(self.badge(0), running)
+        self.assertEqual(self.told_since_start(), [self.badge(7), self.badge(0, urgent=True), self.badge(0)])
+        self.assertEqual(self.query(), self.badge(0))
+
+    def test_a_dock_that_starts_later_asks_for_the_count(self):
+        running = self.start_inbox()
+        self.assertEqual(self.query(), self.badge(3))
+        running.driver.execute("document.title = '(12) Inbox'")
+        self.wait_told(self.badge(12), running)
+        self.assertEqual(self.query(), self.badge(12))
+
+
+class MadeAppsCommand(SiteAppCase):
+    """What vellmark list says of an app while it runs and once it has quit."""
+
+    def listed_state(self, app_id):
+        listed = subprocess.run([harness.COMMAND, "list", "--json"], env={**self.last_env, "HOME": self.xvfb.home},
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        return {app["id"]: app for app in json.loads(listed.stdout)}[app_id]["state"]
+
+    def test_a_running_app_is_listed_as_running(self):
+        running = self.start()
+        app_id = "com.vellmark.Tab" + str(self.apps)
+        self.assertEqual(self.listed_state(app_id), "running")
+        self.assertEqual(running.end(signal.SIGTERM), 0)
+        self.assertEqual(self.listed_state(app_id), "ok")
 
 
 FRUIT = """<html><head><title>Fruit</title></head><body>

@@ -1,8 +1,9 @@
 // A stand-in for the desktop's side of a session bus, for the GUI tests: a
 // notification server (org.freedesktop.Notifications) and a dock listening
 // for launcher-entry signals. It prints one JSON line for everything it
-// receives, and on a line "click <id>" from standard input it clicks that
-// notification as a person would.
+// receives; on a line "click <id>" from standard input it clicks that
+// notification as a person would, and on "query <bus name> <object path>"
+// it asks that launcher entry for its count, as a dock started late does.
 //
 //   vm_desktop_recorder      (DBUS_SESSION_BUS_ADDRESS names the bus)
 #include <gio/gio.h>
@@ -94,18 +95,39 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
   }
 }
 
-void on_launcher_entry(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                       gpointer) {
+// {"<kind>": {"uri", "count", "visible", "urgent"}} for a launcher entry's
+// (s a{sv}).
+void say_launcher_entry(const char* kind, GVariant* parameters) {
   const gchar* uri;
   GVariant* properties;
   g_variant_get(parameters, "(&s@a{sv})", &uri, &properties);
   gint64 count = 0;
-  gboolean visible = FALSE;
+  gboolean visible = FALSE, urgent = FALSE;
   g_variant_lookup(properties, "count", "x", &count);
   g_variant_lookup(properties, "count-visible", "b", &visible);
-  say("{\"launcher\": {\"uri\": " + json_text(uri) + ", \"count\": " + std::to_string(count) +
-      ", \"visible\": " + (visible ? "true" : "false") + "}}");
+  g_variant_lookup(properties, "urgent", "b", &urgent);
+  say(std::string("{\"") + kind + "\": {\"uri\": " + json_text(uri) + ", \"count\": " + std::to_string(count) +
+      ", \"visible\": " + (visible ? "true" : "false") + ", \"urgent\": " + (urgent ? "true" : "false") + "}}");
   g_variant_unref(properties);
+}
+
+void on_launcher_entry(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                       gpointer) {
+  say_launcher_entry("launcher", parameters);
+}
+
+void query_launcher_entry(GDBusConnection* bus, const char* name, const char* path) {
+  GError* error = nullptr;
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, name, path, "com.canonical.Unity.LauncherEntry", "Query", nullptr,
+                                  G_VARIANT_TYPE("(sa{sv})"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+  if (!reply) {
+    say("{\"query_failed\": " + json_text(error->message) + "}");
+    g_error_free(error);
+    return;
+  }
+  say_launcher_entry("query", reply);
+  g_variant_unref(reply);
 }
 
 gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
@@ -115,7 +137,10 @@ gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
     exit(0);  // the test is done with us
   }
   guint id = 0;
-  if (sscanf(line, "click %u", &id) == 1) {
+  char name[256], path[256];
+  if (sscanf(line, "query %255s %255s", name, path) == 2) {
+    query_launcher_entry(recorder->bus, name, path);
+  } else if (sscanf(line, "click %u", &id) == 1) {
     g_dbus_connection_emit_signal(recorder->bus, nullptr, "/org/freedesktop/Notifications",
                                   "org.freedesktop.Notifications", "ActionInvoked",
                                   g_variant_new("(us)", id, "default"), nullptr);

@@ -30,6 +30,8 @@ struct ShellNames {
   std::string action_scheme() const { return scheme + "-action"; }
   std::string reload_address() const { return action_scheme() + ":reload"; }
   std::string variable(const std::string& name) const { return environment_prefix + "_" + name; }
+  // The message channel of the Badging API that site pages are given.
+  std::string app_badge_channel() const { return page_api + "AppBadge"; }
 };
 
 // The names go into URL patterns and into the page API's script text, so
