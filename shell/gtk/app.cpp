@@ -177,7 +177,13 @@ void GtkApp::window_destroyed(GtkWebWindow* window) {
 }
 
 void GtkApp::present() {
-  if (GtkWebWindow* target = main_window()) target->present();
+  // Every window, hidden or minimised ones too, with the main one on top:
+  // a start must never leave part of the program out of reach.
+  GtkWebWindow* main = main_window();
+  for (auto* window : windows()) {
+    if (window != main && gtk_widget_get_visible(window->widget())) window->present();
+  }
+  if (main) main->present();
 }
 
 GtkWebWindow* GtkApp::main_window() {

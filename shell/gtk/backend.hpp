@@ -90,6 +90,8 @@ class GtkWebWindow final : public Window {
   void build_window(const WindowDef& def, bool requested);
   GtkWidget* build_menu_bar();
   void on_committed();
+  // A window a page opened is titled by its page and the program's name.
+  void show_page_title();
 
   // Requests for new windows (new_windows.cpp).
   static gboolean decide_new_window(GtkWebWindow* self, WebKitPolicyDecision* decision);
@@ -109,6 +111,7 @@ class GtkWebWindow final : public Window {
   bool take_browser_key(const GdkEventKey* event);
   void add_history_keys();
   void run_browser_key(BrowserKey key);
+  void print();
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                   gpointer data);
@@ -204,7 +207,7 @@ class GtkApp final : public App {
   WebKitWebContext* context() const { return context_.get(); }
   GtkApplication* application() const { return application_; }
   bool gpu() const { return gpu_; }
-  // Brings the main window (or else the first) to the front.
+  // Brings every window to the front, the main one (or else the first) on top.
   void present();
   GtkWebWindow* main_window();
   bool automation() const { return automation_; }

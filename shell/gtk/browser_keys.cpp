@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "backend.hpp"
+#include "download_name.hpp"
 
 namespace shell::gtk {
 
@@ -70,12 +71,7 @@ void GtkWebWindow::run_browser_key(BrowserKey key) {
     case BrowserKey::ZoomIn: set_zoom(zoom_step(webkit_web_view_get_zoom_level(web_view_), true)); break;
     case BrowserKey::ZoomOut: set_zoom(zoom_step(webkit_web_view_get_zoom_level(web_view_), false)); break;
     case BrowserKey::ZoomReset: set_zoom(1.0); break;
-    case BrowserKey::Print: {
-      GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(web_view_));
-      app_.trace(label_, "print");
-      webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(window_));
-      break;
-    }
+    case BrowserKey::Print: print(); break;
     case BrowserKey::Reload:
       app_.trace(label_, "reload");
       webkit_web_view_reload(web_view_);
@@ -87,6 +83,24 @@ void GtkWebWindow::run_browser_key(BrowserKey key) {
     case BrowserKey::Back: webkit_web_view_go_back(web_view_); break;
     case BrowserKey::Forward: webkit_web_view_go_forward(web_view_); break;
   }
+}
+
+void GtkWebWindow::print() {
+  GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(web_view_));
+  // Printed to a file, the page is proposed under its own title in the
+  // user's documents, not as output.pdf wherever the program was started.
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  const bool has_documents = documents && g_file_test(documents, G_FILE_TEST_IS_DIR);
+  const std::filesystem::path folder = has_documents ? documents : g_get_home_dir();
+  const char* title = webkit_web_view_get_title(web_view_);
+  const std::filesystem::path file = folder / printed_file_name(title ? title : "");
+  GCharPtr uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  if (uri) gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation.get(), settings.get());
+  app_.trace(label_, "print, to a file as " + file.string());
+  webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(window_));
 }
 
 gboolean GtkWebWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {

@@ -10,6 +10,39 @@ constexpr guint find_options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIN
 
 WebKitFindController* controller_of(WebKitWebView* view) { return webkit_web_view_get_find_controller(view); }
 
+// Finding moves the page's selection to each match, so the place where the
+// user was typing is noted when the bar opens and given back when it
+// closes. In a world of its own, which the page can neither see nor reach.
+constexpr const char* find_world = "find-bar";
+constexpr const char* note_typing_place = R"(
+globalThis.typingPlace = (() => {
+  const element = document.activeElement;
+  const selection = getSelection();
+  return {
+    element,
+    start: element && "selectionStart" in element ? element.selectionStart : null,
+    end: element && "selectionEnd" in element ? element.selectionEnd : null,
+    range: selection.rangeCount ? selection.getRangeAt(0).cloneRange() : null,
+  };
+})();)";
+constexpr const char* give_typing_place_back = R"(
+(() => {
+  const place = globalThis.typingPlace;
+  globalThis.typingPlace = null;
+  if (!place || !place.element || !place.element.isConnected || place.element === document.body) return;
+  place.element.focus();
+  if (place.start !== null) {
+    try { place.element.setSelectionRange(place.start, place.end); } catch (error) {}
+  } else if (place.range) {
+    getSelection().removeAllRanges();
+    getSelection().addRange(place.range);
+  }
+})();)";
+
+void run_in_find_world(WebKitWebView* view, const char* script) {
+  webkit_web_view_evaluate_javascript(view, script, -1, find_world, nullptr, nullptr, nullptr, nullptr);
+}
+
 GtkWidget* icon_button(const char* icon, const char* tip, GCallback clicked, gpointer data) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_tooltip_text(button, tip);
@@ -65,6 +98,7 @@ GtkWidget* GtkWebWindow::build_find_bar() {
 }
 
 void GtkWebWindow::show_find_bar() {
+  if (!gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(find_bar_))) run_in_find_world(web_view_, note_typing_place);
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(find_bar_), TRUE);
   gtk_widget_grab_focus(find_entry_);
   // What was searched before is ready to be typed over.
@@ -142,6 +176,7 @@ void GtkWebWindow::on_find_bar_closed(GObject* bar, GParamSpec*, gpointer data) 
   if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar))) return;
   webkit_find_controller_search_finish(controller_of(self->web_view_));
   gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));
+  run_in_find_world(self->web_view_, give_typing_place_back);
   self->app_.trace(self->label_, "find bar closed");
 }
 

@@ -22,7 +22,7 @@ GtkWidget* GtkWebWindow::build_menu_bar() {
   GtkWidget* bar = gtk_menu_bar_new();
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window_), accelerators);
-  for (const auto& menu : app_.menus()) {
+  for (const auto& menu : menus_for_window(app_.menus(), conduct_.browser_keys)) {
     GtkWidget* top = gtk_menu_item_new_with_label(menu.title.c_str());
     GtkWidget* submenu = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(submenu), accelerators);
@@ -96,6 +96,12 @@ void GtkWebWindow::run_menu_action(MenuAction action) {
       else
         gtk_window_maximize(window);
       break;
+    case MenuAction::Find: run_browser_key(BrowserKey::Find); break;
+    case MenuAction::Print: run_browser_key(BrowserKey::Print); break;
+    case MenuAction::Reload: run_browser_key(BrowserKey::Reload); break;
+    case MenuAction::ZoomIn: run_browser_key(BrowserKey::ZoomIn); break;
+    case MenuAction::ZoomOut: run_browser_key(BrowserKey::ZoomOut); break;
+    case MenuAction::ActualSize: run_browser_key(BrowserKey::ZoomReset); break;
     case MenuAction::Separator:
     case MenuAction::Services:
     case MenuAction::HideOthers: break;

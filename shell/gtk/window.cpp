@@ -2,6 +2,7 @@
 #include "present_time.hpp"
 #include "unreachable_site.hpp"
 #include "window_address.hpp"
+#include "window_title.hpp"
 
 namespace shell::gtk {
 
@@ -44,7 +45,21 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def, GtkWebWindow& open
       opener_label_(opener.label_),
       recovery_(def.url) {
   build_view(def, opener.web_view_);
+  // The size of its text follows the program's, as a browser's new tab does.
+  webkit_web_view_set_zoom_level(web_view_, webkit_web_view_get_zoom_level(opener.web_view_));
   build_window(def, true);
+  // Told apart in the window switcher by what each shows; the program's
+  // own window keeps the title it was given.
+  show_page_title();
+  g_signal_connect_swapped(web_view_, "notify::title", G_CALLBACK(+[](GtkWebWindow* self) { self->show_page_title(); }),
+                           this);
+}
+
+void GtkWebWindow::show_page_title() {
+  const AppDescription& description = app_.description();
+  const std::string& name = description.display_name.empty() ? description.package_name : description.display_name;
+  const char* page = webkit_web_view_get_title(web_view_);
+  gtk_window_set_title(GTK_WINDOW(window_), opened_window_title(page ? page : "", name).c_str());
 }
 
 void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view) {
@@ -315,7 +330,9 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
       auto* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (navigation_allowed(self->app_.names(), self->shows_assets_, uri ? uri : "")) return FALSE;
+      if (navigation_allowed(self->app_.names(), self->shows_assets_, uri ? uri : "", self->start_address_))
+        return FALSE;
+      self->app_.trace(self->label_, std::string("not opened here: ") + (uri ? uri : ""));
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -342,8 +359,13 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 void GtkWebWindow::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
                                          GtkSelectionData* selection, guint, guint time, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
-  // Only dropped files are taken, before WebKit can open one in place of the
-  // page; every other drag (a page's own drag and drop) goes on to WebKit.
+  // On a site the drop is the page's, as in a browser tab (an attachment
+  // dropped on a mail); the engine's opening of a file the page did not
+  // take is refused as a navigation (navigation_allowed).
+  if (!self->shows_assets_) return;
+  // The program's own pages: dropped files are taken, before WebKit can
+  // open one in place of the page; every other drag (a page's own drag and
+  // drop) goes on to WebKit.
   WindowEvent event{WindowEventKind::FileDrop, {}};
   if (gchar** uris = gtk_selection_data_get_uris(selection)) {
     for (gchar** uri = uris; *uri; ++uri) {

@@ -78,6 +78,19 @@ std::string safe_download_name(std::string_view suggested) {
   return name;
 }
 
+std::string printed_file_name(std::string_view page_title) {
+  // A title's slashes are words ("Q3/Q4"), not folders to leave out.
+  std::string title(page_title);
+  for (char& c : title) c = (c == '/' || c == '\\') ? '_' : c;
+  std::string name = safe_download_name(title);
+  // A title that leaves nothing (what follows it would be all there is)
+  // names a page, not a download.
+  if (safe_download_name(title + "x") == "x") name = "page";
+  std::string ending = name.size() > 4 ? name.substr(name.size() - 4) : "";
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".pdf" ? name : name + ".pdf";
+}
+
 std::string numbered_name(std::string_view name, int number) {
   if (number <= 0) return std::string(name);
   const std::size_t dot = extension_start(name);

@@ -15,6 +15,11 @@ inline constexpr std::size_t longest_download_name = 200;
 // bytes with the extension kept. "download" when nothing is left.
 std::string safe_download_name(std::string_view suggested);
 
+// The name a page printed to a file is proposed under: its title made one
+// safe name as above, with ".pdf" unless it has it; "page.pdf" for a page
+// whose title leaves nothing.
+std::string printed_file_name(std::string_view page_title);
+
 // The name for the `number`th file of that name already there:
 // "report.pdf" → "report (1).pdf", "notes" → "notes (1)",
 // "data.tar.gz" → "data (1).tar.gz". 0 gives the name itself.

@@ -4,20 +4,28 @@ namespace shell {
 
 std::vector<Menu> standard_menus(const std::string& package_name, const std::string& app_name) {
   const MenuItem separator{"", MenuAction::Separator, {}};
+  // No keys for Hide and Minimize: a page's editor takes Ctrl+H and Ctrl+M
+  // for itself, and with no dock to bring a hidden window back, a stray key
+  // would seem to lose the whole program.
   return {
-      {package_name,
+      {app_name,
        {
            {"About " + package_name, MenuAction::About, {}},
            separator,
            {"Services", MenuAction::Services, {}},
            separator,
-           {"Hide " + app_name, MenuAction::Hide, {"h", true}},
-           {"Hide Others", MenuAction::HideOthers, {"h", true, false, true}},
+           {"Hide " + app_name, MenuAction::Hide, {}},
+           {"Hide Others", MenuAction::HideOthers, {}},
            {"Show All", MenuAction::ShowAll, {}},
            separator,
            {"Quit " + app_name, MenuAction::Quit, {"q", true}},
        }},
-      {"File", {{"Close Window", MenuAction::CloseWindow, {"w", true}}}},
+      {"File",
+       {
+           {"Print\u2026", MenuAction::Print, {"p", true}},
+           separator,
+           {"Close Window", MenuAction::CloseWindow, {"w", true}},
+       }},
       {"Edit",
        {
            {"Undo", MenuAction::Undo, {"z", true}},
@@ -27,17 +35,56 @@ std::vector<Menu> standard_menus(const std::string& package_name, const std::str
            {"Copy", MenuAction::Copy, {"c", true}},
            {"Paste", MenuAction::Paste, {"v", true}},
            {"Select All", MenuAction::SelectAll, {"a", true}},
+           separator,
+           {"Find\u2026", MenuAction::Find, {"f", true}},
        }},
-      {"View", {{"Toggle Full Screen", MenuAction::ToggleFullScreen, {"F11"}}}},
+      {"View",
+       {
+           {"Reload", MenuAction::Reload, {"r", true}},
+           separator,
+           {"Zoom In", MenuAction::ZoomIn, {"plus", true}},
+           {"Zoom Out", MenuAction::ZoomOut, {"minus", true}},
+           {"Actual Size", MenuAction::ActualSize, {"0", true}},
+           separator,
+           {"Toggle Full Screen", MenuAction::ToggleFullScreen, {"F11"}},
+       }},
       {"Window",
        {
-           {"Minimize", MenuAction::Minimize, {"m", true}},
+           {"Minimize", MenuAction::Minimize, {}},
            {"Zoom", MenuAction::Zoom, {}},
            separator,
            // The File menu's item already owns Ctrl+W.
            {"Close Window", MenuAction::CloseWindow, {}},
        }},
   };
+}
+
+bool page_action(MenuAction action) {
+  switch (action) {
+    case MenuAction::Find:
+    case MenuAction::Print:
+    case MenuAction::Reload:
+    case MenuAction::ZoomIn:
+    case MenuAction::ZoomOut:
+    case MenuAction::ActualSize: return true;
+    default: return false;
+  }
+}
+
+std::vector<Menu> menus_for_window(const std::vector<Menu>& menus, bool browser_keys) {
+  std::vector<Menu> shown;
+  for (const auto& menu : menus) {
+    Menu kept{menu.title, {}};
+    for (const auto& item : menu.items) {
+      if (!browser_keys && page_action(item.action)) continue;
+      const bool separator = item.action == MenuAction::Separator;
+      if (separator && (kept.items.empty() || kept.items.back().action == MenuAction::Separator)) continue;
+      kept.items.push_back(item);
+    }
+    if (!kept.items.empty() && kept.items.back().action == MenuAction::Separator) kept.items.pop_back();
+    shown.push_back(std::move(kept));
+  }
+  return shown;
 }
 
 }  // namespace shell

@@ -21,9 +21,11 @@ std::string address_scheme(std::string_view address) {
   return {};
 }
 
-bool navigation_allowed(const ShellNames& names, bool shows_assets, std::string_view address) {
+bool navigation_allowed(const ShellNames& names, bool shows_assets, std::string_view address,
+                        std::string_view site_address) {
   if (shows_assets) return true;
   const std::string scheme = address_scheme(address);
+  if (scheme == "file") return address_scheme(site_address) == "file";
   return scheme != names.scheme && scheme != names.file_scheme();
 }
 

@@ -22,8 +22,10 @@ std::string address_scheme(std::string_view address);
 
 // Whether a window may go to `address` within itself: one showing the
 // application's own pages goes anywhere its pages lead; one opened on a web
-// site never turns into one of the application's pages or local files,
-// whatever the site asks.
-bool navigation_allowed(const ShellNames& names, bool shows_assets, std::string_view address);
+// site (`site_address`) never turns into one of the application's pages or
+// local files, whatever the site asks or the user drops on it; only a site
+// that is itself a local file goes on to other files.
+bool navigation_allowed(const ShellNames& names, bool shows_assets, std::string_view address,
+                        std::string_view site_address);
 
 }  // namespace shell

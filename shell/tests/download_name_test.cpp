@@ -45,6 +45,23 @@ TEST(DownloadName, ALongNameIsCutKeepingItsExtensionAndWholeCharacters) {
   EXPECT_TRUE(cut.ends_with("é.tar.gz")) << cut;
 }
 
+TEST(DownloadName, APrintedPageIsProposedUnderItsTitle) {
+  struct Case {
+    std::string title, name;
+  } cases[] = {
+      {"Untitled.ipynb - Jupyter", "Untitled.ipynb - Jupyter.pdf"},
+      {"Q3/Q4: figures", "Q3_Q4_ figures.pdf"},
+      {"report.PDF", "report.PDF"},
+      {".pdf", "pdf.pdf"},
+      {"", "page.pdf"},
+      {"  ..  ", "page.pdf"},
+      {"download", "download.pdf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::printed_file_name(c.title), c.name) << c.title;
+  const std::string long_title = shell::printed_file_name(std::string(300, 'x'));
+  EXPECT_EQ(long_title, std::string(shell::longest_download_name, 'x') + ".pdf");
+}
+
 TEST(DownloadName, NumberedNamesGoBeforeTheExtension) {
   struct Case {
     const char* name;

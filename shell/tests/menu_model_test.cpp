@@ -6,41 +6,82 @@
 
 namespace {
 
-std::vector<std::string> labels(const shell::Menu& menu) {
-  std::vector<std::string> out;
-  for (const auto& item : menu.items) out.push_back(item.action == shell::MenuAction::Separator ? "-" : item.label);
+using Labels = std::vector<std::string>;
+
+std::vector<Labels> labels(const std::vector<shell::Menu>& menus) {
+  std::vector<Labels> out;
+  for (const auto& menu : menus) {
+    Labels items{menu.title + ":"};
+    for (const auto& item : menu.items) items.push_back(item.action == shell::MenuAction::Separator ? "-" : item.label);
+    out.push_back(items);
+  }
   return out;
 }
 
-TEST(StandardMenus, MenusAndItemsInOrder) {
-  auto menus = shell::standard_menus("VellmarkApp", "My Site");
-  ASSERT_EQ(menus.size(), 5u);
-  EXPECT_EQ(menus[0].title, "VellmarkApp");
-  EXPECT_EQ(labels(menus[0]), (std::vector<std::string>{"About VellmarkApp", "-", "Services", "-", "Hide My Site",
-                                                        "Hide Others", "Show All", "-", "Quit My Site"}));
-  EXPECT_EQ(menus[1].title, "File");
-  EXPECT_EQ(labels(menus[1]), (std::vector<std::string>{"Close Window"}));
-  EXPECT_EQ(menus[2].title, "Edit");
-  EXPECT_EQ(labels(menus[2]), (std::vector<std::string>{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"}));
-  EXPECT_EQ(menus[3].title, "View");
-  EXPECT_EQ(labels(menus[3]), (std::vector<std::string>{"Toggle Full Screen"}));
-  EXPECT_EQ(menus[4].title, "Window");
-  EXPECT_EQ(labels(menus[4]), (std::vector<std::string>{"Minimize", "Zoom", "-", "Close Window"}));
+TEST(StandardMenus, ASiteWindowShowsEveryItemInOrder) {
+  const auto menus = shell::menus_for_window(shell::standard_menus("VellmarkApp", "My Site"), true);
+  EXPECT_EQ(labels(menus),
+            (std::vector<Labels>{
+                {"My Site:", "About VellmarkApp", "-", "Services", "-", "Hide My Site", "Hide Others", "Show All", "-",
+                 "Quit My Site"},
+                {"File:", "Print\u2026", "-", "Close Window"},
+                {"Edit:", "Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "-", "Find\u2026"},
+                {"View:", "Reload", "-", "Zoom In", "Zoom Out", "Actual Size", "-", "Toggle Full Screen"},
+                {"Window:", "Minimize", "Zoom", "-", "Close Window"},
+            }));
 }
 
-TEST(StandardMenus, NoShortcutIsTakenTwice) {
+TEST(StandardMenus, AWindowWithoutABrowsersKeysLeavesThePageItemsAndTheirSeparatorsOut) {
+  const auto menus = shell::menus_for_window(shell::standard_menus("Vellmark", "Vellmark"), false);
+  EXPECT_EQ(labels(menus), (std::vector<Labels>{
+                               {"Vellmark:", "About Vellmark", "-", "Services", "-", "Hide Vellmark", "Hide Others",
+                                "Show All", "-", "Quit Vellmark"},
+                               {"File:", "Close Window"},
+                               {"Edit:", "Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"},
+                               {"View:", "Toggle Full Screen"},
+                               {"Window:", "Minimize", "Zoom", "-", "Close Window"},
+                           }));
+}
+
+TEST(StandardMenus, SeparatorsNeverLeadTrailOrDouble) {
+  using shell::MenuAction;
+  const shell::MenuItem bar{"", MenuAction::Separator, {}};
+  const shell::MenuItem find{"Find", MenuAction::Find, {}};
+  const shell::MenuItem quit{"Quit", MenuAction::Quit, {}};
+  const shell::MenuItem cut{"Cut", MenuAction::Cut, {}};
+  const std::vector<shell::Menu> menus{
+      {"a", {bar, quit, bar, find, bar, cut, bar}},
+      {"b", {find, bar, find}},
+  };
+  EXPECT_EQ(labels(shell::menus_for_window(menus, false)), (std::vector<Labels>{{"a:", "Quit", "-", "Cut"}, {"b:"}}));
+  EXPECT_EQ(labels(shell::menus_for_window(menus, true)),
+            (std::vector<Labels>{{"a:", "Quit", "-", "Find", "-", "Cut"}, {"b:", "Find", "-", "Find"}}));
+}
+
+TEST(StandardMenus, NoShortcutIsTakenTwiceAndNoneHidesOrMinimises) {
   std::set<shell::Shortcut> seen;
   for (const auto& menu : shell::standard_menus("Vellmark", "Vellmark")) {
     for (const auto& item : menu.items) {
+      if (item.action == shell::MenuAction::Hide || item.action == shell::MenuAction::HideOthers ||
+          item.action == shell::MenuAction::Minimize) {
+        EXPECT_TRUE(item.shortcut.key.empty()) << item.label;
+      }
       if (item.shortcut.key.empty()) continue;
       EXPECT_TRUE(seen.insert(item.shortcut).second) << item.label << " " << item.shortcut.key;
     }
   }
-  EXPECT_TRUE(seen.count({"q", true}));
-  EXPECT_TRUE(seen.count({"w", true}));
-  EXPECT_TRUE(seen.count({"z", true, true, false})) << "Redo";
-  EXPECT_TRUE(seen.count({"h", true, false, true})) << "Hide Others";
-  EXPECT_TRUE(seen.count({"F11"}));
+  for (const shell::Shortcut& expected : std::vector<shell::Shortcut>{{"q", true},
+                                                                      {"w", true},
+                                                                      {"z", true, true, false},
+                                                                      {"F11"},
+                                                                      {"f", true},
+                                                                      {"p", true},
+                                                                      {"r", true},
+                                                                      {"plus", true},
+                                                                      {"minus", true},
+                                                                      {"0", true}}) {
+    EXPECT_TRUE(seen.count(expected)) << expected.key;
+  }
 }
 
 }  // namespace

@@ -43,25 +43,32 @@ TEST(WindowAddress, SchemesAreReadAsTheStandardWritesThem) {
 TEST(WindowAddress, ASiteWindowNeverGoesToTheApplicationsOwnPagesOrFiles) {
   shell::ShellNames names;
   names.scheme = "vellmark";
+  constexpr const char* site = "https://example.com/";
   struct Case {
     const char* address;
     bool shows_assets;
+    const char* site;
     bool allowed;
   };
   const Case cases[] = {
-      {"https://example.com/next", false, true},
-      {"about:blank", false, true},
-      {"", false, true},
-      {"vellmark://localhost/index.html", false, false},
-      {"VELLMARK://localhost/index.html", false, false},
-      {"vellmark-file://localhost/etc/passwd", false, false},
-      {"Vellmark-File://localhost/a", false, false},
-      {"vellmark://localhost/index.html", true, true},
-      {"vellmark-file://localhost/a.png", true, true},
-      {"https://example.com/", true, true},
+      {"https://example.com/next", false, site, true},
+      {"about:blank", false, site, true},
+      {"", false, site, true},
+      {"vellmark://localhost/index.html", false, site, false},
+      {"VELLMARK://localhost/index.html", false, site, false},
+      {"vellmark-file://localhost/etc/passwd", false, site, false},
+      {"Vellmark-File://localhost/a", false, site, false},
+      // A file dropped on a site's page that the page did not take.
+      {"file:///home/me/report.pdf", false, site, false},
+      {"FILE:///etc/passwd", false, site, false},
+      {"file:///home/me/b.html", false, "file:///home/me/a.html", true},
+      {"file:///home/me/b.html", false, "", false},
+      {"vellmark://localhost/index.html", true, site, true},
+      {"vellmark-file://localhost/a.png", true, site, true},
+      {"https://example.com/", true, site, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(shell::navigation_allowed(names, c.shows_assets, c.address), c.allowed)
+    EXPECT_EQ(shell::navigation_allowed(names, c.shows_assets, c.address, c.site), c.allowed)
         << c.address << (c.shows_assets ? " from the application's page" : " from a site");
   }
 }

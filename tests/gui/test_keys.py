@@ -6,17 +6,17 @@ which would bypass the window's own handling."""
 import unittest
 
 import harness
-from test_runtime import MapWatch, make_bundle, write_config
+from test_runtime import make_bundle, write_config
 
 EDITOR = """<html><head><title>Editor</title></head><body>
 <textarea id="text"></textarea>
 <script>
   window.seen = [];
-  window.keepCtrlH = false;
+  window.keepCtrlR = false;
   addEventListener('keydown', (event) => {
     if (!event.ctrlKey || event.key === 'Control') return;
     seen.push(event.key);
-    if (event.key === 'h' && keepCtrlH) event.preventDefault();
+    if (event.key === 'r' && keepCtrlR) event.preventDefault();
   });
 </script>
 </body></html>"""
@@ -57,19 +57,17 @@ class KeysForTheSite(harness.SiteAppsFixture, unittest.TestCase):
                          what="the typing undone")
         self.assertEqual(driver.execute("return seen"), ["z"])
 
-        # A shortcut the page keeps for itself: the menu's Hide does not act.
-        driver.execute("window.keepCtrlH = true")
-        watch = MapWatch(self.xvfb.display)
-        self.addCleanup(watch.close)
-        self.keys(window, "ctrl+h")
-        harness.wait_for(lambda: driver.execute("return seen.length") == 2, what="Ctrl+H at the page")
-        # Then one it leaves alone: Hide asks for the window to be iconified.
-        driver.execute("window.keepCtrlH = false")
-        self.keys(window, "ctrl+h")
-        harness.wait_for(lambda: "WM_CHANGE_STATE" in watch.output(), what="the menu's Hide")
-        watch.stop()
-        self.assertEqual(watch.output().count("WM_CHANGE_STATE"), 1, "only the key the page left alone hides")
-        self.assertEqual(driver.execute("return seen"), ["z", "h", "h"])
+        # A shortcut the page keeps for itself: the menu's Reload does not act.
+        driver.execute("window.keepCtrlR = true")
+        loads = self.site.requests.count("/editor")
+        self.keys(window, "ctrl+r")
+        harness.wait_for(lambda: driver.execute("return seen.length") == 2, what="Ctrl+R at the page")
+        self.assertEqual(driver.execute("return seen"), ["z", "r"])
+        # Then one it leaves alone: Reload loads the page again.
+        driver.execute("window.keepCtrlR = false")
+        self.keys(window, "ctrl+r")
+        harness.wait_for(lambda: self.site.requests.count("/editor") == loads + 1, what="the menu's Reload")
+        self.assertEqual(self.site.requests.count("/editor"), loads + 1, "only the key the page left alone reloads")
 
     def test_quit_acts_even_when_the_page_takes_every_key(self):
         for key in ("ctrl+q", "ctrl+w"):

@@ -75,8 +75,9 @@ class SiteAppCase(harness.SiteAppsFixture, unittest.TestCase):
         return running
 
     def windows(self, running):
-        """The app's windows on show: every one carries the app's title."""
-        return harness.windows_named(self.xvfb.display, self.title, running.program.process.pid)
+        """The app's windows on show: the main one carries the app's title,
+        those its pages opened their page's title before it."""
+        return harness.windows_named(self.xvfb.display, "(.* \u2014 )?" + self.title, running.program.process.pid)
 
 
 class NewWindows(SiteAppCase):
@@ -617,7 +618,7 @@ class KeysAndWindow(SiteAppCase):
         driver.execute("location.assign('/mailbox?again')")
         harness.wait_for(lambda: driver.execute("return location.search") == "?again", what="the mailbox again")
         driver.execute(f"{reader}.focus()")
-        self.assertTrue(driver.execute(f"return document.activeElement === document.querySelector('iframe')"))
+        self.assertTrue(driver.execute("return document.activeElement === document.querySelector('iframe')"))
         self.key(running, "alt+Left")
         harness.wait_for(lambda: driver.execute("return location.search") == "", what="back from the frame")
         self.assertEqual(driver.execute(f"return {reader}.location.pathname"), "/message")
@@ -786,6 +787,180 @@ class UnsavedWork(SiteAppCase):
         os.kill(program.process.pid, signal.SIGTERM)
         self.assertEqual(program.wait(timeout=60), 0)
         self.assertNotIn("asks before leaving", program.stderr)
+
+
+WORKBENCH = """<html><head><title>Workbench</title></head><body>
+<a id="open" target="_blank" href="/notebook">a notebook</a>
+<textarea id="words" rows="3" cols="40"></textarea>
+<p>apple apple</p>
+<div id="zone" style="width:500px;height:200px;background:#ddd">attachments</div>
+<script>
+window.dropped = null;
+const zone = document.getElementById("zone");
+zone.addEventListener("dragover", (e) => e.preventDefault());
+zone.addEventListener("drop", (e) => {
+  e.preventDefault();
+  window.dropped = {types: [...e.dataTransfer.types], files: [...e.dataTransfer.files].map((f) => f.name)};
+});
+</script></body></html>"""
+NOTEBOOK_PAGE = "<html><head><title>Untitled.ipynb</title></head><body>a notebook</body></html>"
+
+
+class DesktopWindows(SiteAppCase):
+    """Under a window manager, as on a desktop: what the menus, the window
+    switcher and a file manager's drag show a user of a site app."""
+
+    PAGES = {"/": WORKBENCH, "/notebook": NOTEBOOK_PAGE}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        harness.start_window_manager(cls)
+
+    def main_window(self, running):
+        return harness.wait_for(lambda: harness.windows_named(self.xvfb.display, self.title,
+                                                              running.program.process.pid), what="the window")[0]
+
+    def activate(self, window):
+        harness.xdotool(self.xvfb.display, "windowactivate", "--sync", window)
+
+    def open_notebook(self, running):
+        first = running.driver.call("GET", "/window")
+        running.driver.click("#open")
+        harness.wait_for(lambda: len(running.driver.handles()) == 2, what="the notebook's window")
+        running.driver.switch_to(next(h for h in running.driver.handles() if h != first))
+        return first
+
+    def test_opened_windows_are_told_apart_by_their_page_and_open_at_the_apps_zoom(self):
+        running = self.start()
+        main = self.main_window(running)
+        self.activate(main)
+        harness.xdotool(self.xvfb.display, "key", "ctrl+plus")
+        harness.wait_for(lambda: running.driver.execute("return innerWidth") < 1000, what="the zoom")
+        zoomed = running.driver.execute("return devicePixelRatio * innerWidth / document.documentElement.clientWidth")
+        self.open_notebook(running)
+
+        def switcher(name):
+            return harness.windows_named(self.xvfb.display, name, running.program.process.pid)
+        harness.wait_for(lambda: switcher("Untitled.ipynb \u2014 " + self.title), what="the notebook's title")
+        running.driver.execute("document.title = 'Analysis.ipynb'")
+        harness.wait_for(lambda: switcher("Analysis.ipynb \u2014 " + self.title), what="the new title")
+        # The main window keeps the name it was given.
+        self.assertEqual(harness.window_name(self.xvfb.display, main), self.title)
+        harness.wait_for(lambda: running.driver.execute("return document.readyState") == "complete", what="the page")
+        self.assertAlmostEqual(
+            running.driver.execute("return devicePixelRatio * innerWidth / document.documentElement.clientWidth"),
+            zoomed, places=2)
+        self.assertIn("zoom", running.program.output())
+        self.assertLess(running.driver.execute("return innerWidth"), 1000)
+
+    def test_keys_of_the_page_hide_nothing_and_a_new_start_shows_every_window(self):
+        running = self.start()
+        self.open_notebook(running)
+        shown = harness.wait_for(lambda: len(self.windows(running)) == 2 and self.windows(running),
+                                 what="both windows")
+        for window in shown:
+            self.activate(window)
+            harness.xdotool(self.xvfb.display, "key", "ctrl+h", "ctrl+m", "ctrl+alt+h")
+        time.sleep(0.5)
+        self.assertEqual(sorted(self.windows(running)), sorted(shown))
+        for window in shown:
+            harness.xdotool(self.xvfb.display, "windowminimize", "--sync", window)
+        harness.wait_for(lambda: not self.windows(running), what="both minimised")
+        again = harness.Program([running.program.process.args[0]], self.xvfb.env(**self.last_env))
+        self.addCleanup(again.kill)
+        self.assertEqual(again.wait(timeout=60), 0, again.stderr)
+        harness.wait_for(lambda: sorted(self.windows(running)) == sorted(shown), what="every window back")
+
+    def test_the_menus_carry_the_browsers_items_under_the_apps_name(self):
+        running = self.start()
+        self.activate(self.main_window(running))
+        # F10 opens the first menu, the app's own; Edit is two to the right,
+        # and Find… is its last item.
+        harness.xdotool(self.xvfb.display, "key", "F10")
+        harness.xdotool(self.xvfb.display, "key", "Right", "Right", "Up", "Return")
+        harness.wait_for(lambda: "find bar open" in running.program.output(), what="Find from the menu")
+
+    def test_esc_in_the_find_bar_gives_the_typing_back(self):
+        running = self.start()
+        self.activate(self.main_window(running))
+        running.driver.click("#words")
+        harness.xdotool(self.xvfb.display, "type", "half ")
+        harness.xdotool(self.xvfb.display, "key", "ctrl+f")
+        harness.wait_for(lambda: "find bar open" in running.program.output(), what="the find bar")
+        harness.xdotool(self.xvfb.display, "type", "apple")
+        harness.wait_for(lambda: ": find: 1 of 2" in running.program.output(), what="the matches")
+        harness.xdotool(self.xvfb.display, "key", "Escape")
+        harness.wait_for(lambda: "find bar closed" in running.program.output(), what="the find bar to close")
+        harness.xdotool(self.xvfb.display, "type", "a mail")
+        harness.wait_for(lambda: running.driver.execute("return document.getElementById('words').value")
+                         == "half a mail", what="the typing to go on in the field")
+
+    def test_printing_to_a_file_proposes_the_pages_title_in_documents(self):
+        documents = os.path.join(self.xvfb.home, "Papers")
+        os.makedirs(documents, exist_ok=True)
+        os.makedirs(os.path.join(self.xvfb.home, ".config"), exist_ok=True)
+        with open(os.path.join(self.xvfb.home, ".config", "user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOCUMENTS_DIR="$HOME/Papers"\n')
+        self.addCleanup(os.remove, os.path.join(self.xvfb.home, ".config", "user-dirs.dirs"))
+        running = self.start()
+        running.driver.execute("document.title = 'Q3/Q4: figures'")
+        self.activate(self.main_window(running))
+        harness.xdotool(self.xvfb.display, "key", "ctrl+p")
+        dialog = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Print"), what="the print dialog")[0]
+        self.activate(dialog)
+        # The only printer here is the file; chosen, Enter prints.
+        harness.xdotool(self.xvfb.display, "key", "Down")
+        time.sleep(0.5)
+        harness.xdotool(self.xvfb.display, "key", "Return")
+        printed = os.path.join(documents, "Q3_Q4_ figures.pdf")
+        harness.wait_for(lambda: os.path.exists(printed) and os.path.getsize(printed) > 0, what="the printed file",
+                         detail=running.program.output)
+        with open(printed, "rb") as f:
+            self.assertEqual(f.read(5), b"%PDF-")
+
+    def test_a_dropped_file_is_the_pages(self):
+        attachment = os.path.join(self.folder, "minutes.txt")
+        with open(attachment, "w") as f:
+            f.write("the minutes\n")
+        source = harness.Program([os.path.join(harness.BUILD_DIR, "test-tools", "vm_file_drag_source"), attachment],
+                                 self.xvfb.env())
+        self.addCleanup(source.kill)
+        source_window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Drag source"),
+                                         what="the file manager")[0]
+        running = self.start()
+        window = self.main_window(running)
+        harness.xdotool(self.xvfb.display, "windowmove", "--sync", window, 0, 0)
+        harness.xdotool(self.xvfb.display, "windowmove", "--sync", source_window, 1100, 600)
+        page_top = harness.window_geometry(self.xvfb.display, window)[3] - running.driver.execute("return innerHeight")
+
+        def drag_to(below):
+            """Onto the drop zone, or `below` pixels below its top."""
+            left, top = running.driver.execute(
+                "const r = document.getElementById('zone').getBoundingClientRect(); return [r.left, r.top]")
+            self.activate(source_window)
+            harness.xdotool(self.xvfb.display, "mousemove", 1150, 650, "mousedown", 1)
+            x, y = int(left) + 40, page_top + int(top) + below
+            for step in range(1, 11):
+                harness.xdotool(self.xvfb.display, "mousemove", 1150 + (x - 1150) * step // 10,
+                                650 + (y - 650) * step // 10)
+                time.sleep(0.05)
+            time.sleep(0.3)
+            harness.xdotool(self.xvfb.display, "mouseup", 1)
+
+        drag_to(40)
+        dropped = harness.wait_for(lambda: running.driver.execute("return window.dropped"),
+                                   what="the page to take the file", detail=running.program.output)
+        self.assertIn("text/uri-list", dropped["types"])
+        # The engine hands the page File objects only for some drag sources;
+        # when it does, they are the file dropped.
+        self.assertIn(dropped["files"], ([], ["minutes.txt"]))
+        # Dropped where the page takes nothing, the file is not opened in
+        # place of the site.
+        drag_to(260)
+        harness.wait_for(lambda: "not opened here: file://" in running.program.output(), what="the refusal")
+        self.assertEqual(running.driver.execute("return location.pathname"), "/")
+        self.assertEqual(running.driver.execute("return window.dropped"), dropped)
 
 
 class WindowKeptAsLeft(SiteAppCase):

@@ -24,6 +24,13 @@ enum class MenuAction {
   ToggleFullScreen,
   Minimize,
   Zoom,
+  // What a browser does with the page a window shows.
+  Find,
+  Print,
+  Reload,
+  ZoomIn,
+  ZoomOut,
+  ActualSize,
 };
 
 // A keyboard shortcut: a key ("q", "F11") with modifiers. `primary` is the
@@ -50,8 +57,18 @@ struct Menu {
   std::vector<MenuItem> items;
 };
 
-// `package_name` names the application menu and its About item;
-// `app_name` is the running application's name, used by Hide and Quit.
+// `package_name` names the About item; `app_name` is the running
+// application's name, which titles the application menu and names Hide and
+// Quit.
 std::vector<Menu> standard_menus(const std::string& package_name, const std::string& app_name);
+
+// Whether the item works the page as a browser does (find, print, reload,
+// zoom): only windows that answer a browser's keys show it.
+bool page_action(MenuAction action);
+
+// The menus as a window shows them: without the page's items unless it has
+// a browser's keys, and with no separator at a menu's start or end or next
+// to another.
+std::vector<Menu> menus_for_window(const std::vector<Menu>& menus, bool browser_keys);
 
 }  // namespace shell
