@@ -165,9 +165,10 @@ void GtkApp::window_destroyed(GtkWebWindow* window) {
             return G_SOURCE_REMOVE;
           },
           owned.release(), nullptr);
-      // The windows its pages opened go with it.
-      for (auto& other : windows_) {
-        if (other->opener_label() == label) (void)other->close();
+      // The windows its pages opened go with it, each asked first as a
+      // close the user asked for: one may hold unsaved work of its own.
+      for (auto* other : windows()) {
+        if (other->opener_label() == label) other->request_close();
       }
       break;
     }
@@ -198,9 +199,12 @@ void GtkApp::quit() {
 }
 
 void GtkApp::ask_next_to_close() {
-  for (auto* window : windows()) {
-    if (!window->closing()) {
-      window->request_close();
+  // The latest first: the windows a page opened are asked before their
+  // opener, whose close would take them along.
+  const auto list = windows();
+  for (auto window = list.rbegin(); window != list.rend(); ++window) {
+    if (!(*window)->closing()) {
+      (*window)->request_close();
       return;
     }
   }

@@ -165,6 +165,9 @@ class GtkWebWindow final : public Window {
   // site that its new-window requests are measured against.
   std::string site_host_;
   std::string opener_label_;
+  // The name the window's site goes by (its program's window title), which
+  // the windows its pages open carry after their page's title.
+  std::string named_for_;
   // A scripted window to another site: shown only if it has the features
   // of a pop-up, else handed to the default browser.
   bool popup_unless_tab_ = false;

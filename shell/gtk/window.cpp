@@ -26,6 +26,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def)
       start_address_(window_address(def.url, app.names().asset_origin()).address),
       conduct_(shows_assets_ ? SiteConduct{} : def.conduct),
       site_host_(host_of(start_address_)),
+      named_for_(def.title),
       recovery_(start_address_) {
   build_view(def, nullptr);
   // The load goes out first: the engine starts its page process on it, and
@@ -43,6 +44,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def, GtkWebWindow& open
       conduct_(opener.conduct_),
       site_host_(opener.site_host_),
       opener_label_(opener.label_),
+      named_for_(opener.named_for_),
       recovery_(def.url) {
   build_view(def, opener.web_view_);
   // The size of its text follows the program's, as a browser's new tab does.
@@ -56,10 +58,8 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def, GtkWebWindow& open
 }
 
 void GtkWebWindow::show_page_title() {
-  const AppDescription& description = app_.description();
-  const std::string& name = description.display_name.empty() ? description.package_name : description.display_name;
   const char* page = webkit_web_view_get_title(web_view_);
-  gtk_window_set_title(GTK_WINDOW(window_), opened_window_title(page ? page : "", name).c_str());
+  gtk_window_set_title(GTK_WINDOW(window_), opened_window_title(page ? page : "", named_for_).c_str());
 }
 
 void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view) {
@@ -207,6 +207,7 @@ void GtkWebWindow::on_committed() {
 Status GtkWebWindow::set_title(const std::string& title) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+  if (opener_label_.empty()) named_for_ = title;
   return Status::ok();
 }
 
@@ -398,10 +399,14 @@ gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, gpoin
   // GTK would try the menu's shortcuts before the focused widget. A browser
   // tab gives the page the key first, so the page's editor and its own
   // shortcuts see Ctrl+Z or Ctrl+H before the menu does.
-  if (acts_before_the_page(event) || gtk_window_get_focus(window) != GTK_WIDGET(self->web_view_)) return FALSE;
+  if (acts_before_the_page(event)) return FALSE;
   // The view answers at once and asks the page; a key the page leaves alone
-  // comes back through here, and then the view declines it.
+  // comes back through here, and then the view declines it. A field of the
+  // window's own (the find bar's) takes its keys first too: Ctrl+A there
+  // selects its text, not the page's.
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  // The window's own handling: shortcuts, mnemonics, Tab between widgets.
+  if (gtk_window_get_focus(window) != GTK_WIDGET(self->web_view_)) return FALSE;
   if (const char* name = gdk_keyval_name(event->keyval)) {
     self->app_.trace(self->label_, std::string("key ") + name + " left by the page");
   }

@@ -155,12 +155,13 @@ class MakerEndingWithPreview(unittest.TestCase):
             driver.switch_to_page(lambda href: href.startswith(site.url), "the preview")
             harness.wait_for(lambda: driver.execute("return document.readyState") == "complete", what="the site")
             driver.click("#more")
-            harness.wait_for(lambda: len(harness.windows_named(xvfb.display, "Preview Site")) == 2,
+            # Titled by its page, then the name the site goes by.
+            harness.wait_for(lambda: len(harness.windows_named(xvfb.display, "(.* \u2014 )?Preview Site")) == 2,
                              what="the site's second window")
             main = harness.windows_named(xvfb.display, "Vellmark")[0]
             harness.xdotool(xvfb.display, "windowfocus", "--sync", main)
             harness.xdotool(xvfb.display, "key", "ctrl+w")
-            harness.wait_for(lambda: not harness.windows_named(xvfb.display, "Preview Site")
+            harness.wait_for(lambda: not harness.windows_named(xvfb.display, "(.* \u2014 )?Preview Site")
                              and not harness.windows_named(xvfb.display, "Vellmark"), what="both windows to close")
 
 

@@ -703,6 +703,7 @@ class NotificationClicks(SiteAppCase):
 
 NOTEBOOK = """<html><head><title>Notebook</title></head><body>
 <textarea id="cell" rows="10" cols="60"></textarea>
+<a id="another" href="/" target="_blank">another notebook</a>
 <script>
 let unsaved = false;
 document.getElementById("cell").addEventListener("input", () => {
@@ -775,6 +776,24 @@ class UnsavedWork(SiteAppCase):
                 self.close(how, window)
                 self.answer(program, "alt+l", "the user leaves the page")
                 self.assertEqual(program.wait(timeout=60), 0)
+
+    def test_quit_asks_a_window_the_page_opened_before_its_opener(self):
+        program, window = self.open_app()
+        display = self.xvfb.display
+        # From the cell to the link, as a keyboard user opens a second notebook.
+        harness.xdotool(display, "mousemove", "--window", window, 60, 60, "click", 1)
+        harness.xdotool(display, "key", "Tab", "Return")
+        second = harness.wait_for(lambda: [w for w in harness.windows_named(display, ".* \u2014 " + self.title)],
+                                  what="the second notebook", detail=program.output)[0]
+        harness.wait_for(lambda: "finished" in program.output().split("opened by", 1)[-1], what="its page")
+        self.type_something(second)
+        self.close("ctrl+q", window)
+        self.answer(program, "alt+s", "the user stays on the page")
+        self.assertTrue(program.alive())
+        self.assertEqual(harness.windows_named(display, ".* \u2014 " + self.title), [second])
+        self.close("ctrl+q", window)
+        self.answer(program, "alt+l", "the user leaves the page")
+        self.assertEqual(program.wait(timeout=60), 0)
 
     def test_nothing_to_lose_closes_at_once_and_the_session_ending_asks_nothing(self):
         program, window = self.open_app()
@@ -888,6 +907,11 @@ class DesktopWindows(SiteAppCase):
         harness.xdotool(self.xvfb.display, "type", "half ")
         harness.xdotool(self.xvfb.display, "key", "ctrl+f")
         harness.wait_for(lambda: "find bar open" in running.program.output(), what="the find bar")
+        # Ctrl+A in the find bar selects its own text, which the next word
+        # then replaces.
+        harness.xdotool(self.xvfb.display, "type", "zzz")
+        harness.wait_for(lambda: ": find: No matches" in running.program.output(), what="no matches")
+        harness.xdotool(self.xvfb.display, "key", "ctrl+a")
         harness.xdotool(self.xvfb.display, "type", "apple")
         harness.wait_for(lambda: ": find: 1 of 2" in running.program.output(), what="the matches")
         harness.xdotool(self.xvfb.display, "key", "Escape")
@@ -918,6 +942,21 @@ class DesktopWindows(SiteAppCase):
                          detail=running.program.output)
         with open(printed, "rb") as f:
             self.assertEqual(f.read(5), b"%PDF-")
+
+    def test_a_normal_start_says_nothing_on_standard_error(self):
+        type(self).apps += 1
+        name = "Quiet " + "ABCDEFGHIJKLMNOP"[self.apps]
+        app = make_bundle(self.folder, name, "com.vellmark.Quiet" + str(self.apps), self.site.url + "/")
+        program = harness.Program([app], self.xvfb.env(**self.bus.env()))
+        self.addCleanup(program.kill)
+        window = harness.wait_for(lambda: program.alive() and harness.windows_named(self.xvfb.display, name),
+                                  what="the window")[0]
+        harness.wait_for(lambda: self.site.requests.count("/") > 0, what="the site")
+        time.sleep(1)
+        harness.xdotool(self.xvfb.display, "windowactivate", "--sync", window)
+        harness.xdotool(self.xvfb.display, "key", "ctrl+q")
+        self.assertEqual(program.wait(timeout=60), 0)
+        self.assertEqual(program.stderr, "")
 
     def test_a_dropped_file_is_the_pages(self):
         attachment = os.path.join(self.folder, "minutes.txt")
