@@ -46,26 +46,26 @@ TEST(WindowAddress, ASiteWindowNeverGoesToTheApplicationsOwnPagesOrFiles) {
   constexpr const char* site = "https://example.com/";
   struct Case {
     const char* address;
-    bool shows_assets;
     const char* site;
+    bool shows_assets;
     bool allowed;
   };
   const Case cases[] = {
-      {"https://example.com/next", false, site, true},
-      {"about:blank", false, site, true},
-      {"", false, site, true},
-      {"vellmark://localhost/index.html", false, site, false},
-      {"VELLMARK://localhost/index.html", false, site, false},
-      {"vellmark-file://localhost/etc/passwd", false, site, false},
-      {"Vellmark-File://localhost/a", false, site, false},
+      {"https://example.com/next", site, false, true},
+      {"about:blank", site, false, true},
+      {"", site, false, true},
+      {"vellmark://localhost/index.html", site, false, false},
+      {"VELLMARK://localhost/index.html", site, false, false},
+      {"vellmark-file://localhost/etc/passwd", site, false, false},
+      {"Vellmark-File://localhost/a", site, false, false},
       // A file dropped on a site's page that the page did not take.
-      {"file:///home/me/report.pdf", false, site, false},
-      {"FILE:///etc/passwd", false, site, false},
-      {"file:///home/me/b.html", false, "file:///home/me/a.html", true},
-      {"file:///home/me/b.html", false, "", false},
-      {"vellmark://localhost/index.html", true, site, true},
-      {"vellmark-file://localhost/a.png", true, site, true},
-      {"https://example.com/", true, site, true},
+      {"file:///home/me/report.pdf", site, false, false},
+      {"FILE:///etc/passwd", site, false, false},
+      {"file:///home/me/b.html", "file:///home/me/a.html", false, true},
+      {"file:///home/me/b.html", "", false, false},
+      {"vellmark://localhost/index.html", site, true, true},
+      {"vellmark-file://localhost/a.png", site, true, true},
+      {"https://example.com/", site, true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shell::navigation_allowed(names, c.shows_assets, c.address, c.site), c.allowed)
