@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "backend.hpp"
+#include "download_windows.hpp"
 #include "page_api_script.hpp"
 #include "session_cookies.hpp"
 #include "shell/process_paths.hpp"
@@ -24,6 +25,7 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
 }
 
 GtkApp::~GtkApp() {
+  ending_ = true;
   // Windows unregister themselves on destroy; none may outlive the app.
   while (!windows_.empty()) gtk_widget_destroy(windows_.back()->widget());
 }
@@ -194,8 +196,15 @@ GtkWebWindow* GtkApp::main_window() {
 }
 
 void GtkApp::quit() {
-  quitting_ = true;
-  ask_next_to_close();
+  // Running downloads are asked about before any window closes.
+  ask_about_downloads([this](bool go_on) {
+    if (!go_on) {
+      trace("", "quit given up");
+      return;
+    }
+    quitting_ = true;
+    ask_next_to_close();
+  });
 }
 
 void GtkApp::ask_next_to_close() {
@@ -216,7 +225,16 @@ void GtkApp::close_refused() {
 }
 
 void GtkApp::end_now() {
+  ending_ = true;
   for (auto* window : windows()) gtk_widget_destroy(window->widget());
+}
+
+GtkWebWindow* GtkApp::download_heir(const GtkWebWindow& going) {
+  if (ending_) return nullptr;
+  std::vector<WindowPlace> places;
+  for (const auto& window : windows_) places.push_back({window->label(), window->opener_label(), window->closing()});
+  const std::string heir = shell::download_heir(places, going.label(), names().main_window);
+  return heir.empty() ? nullptr : static_cast<GtkWebWindow*>(window(heir));
 }
 
 void GtkApp::enable_automation() {

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,6 +42,8 @@ namespace shell::gtk {
 class GtkApp;
 class UnreachableSite;
 class SessionCookies;
+class DownloadBar;
+class DownloadQuestion;
 
 class GtkWebWindow final : public Window {
  public:
@@ -77,7 +81,12 @@ class GtkWebWindow final : public Window {
   // closed or the window goes.
   // `what` names it in the trace once it is on screen.
   void add_bar(GtkWidget* bar, const std::string& what);
-  // Downloads that this window's page started (downloads.cpp).
+  // Takes a bar out of the window, for another window to add; the caller
+  // holds a reference to it meanwhile.
+  void release_bar(GtkWidget* bar);
+  // Downloads that this window's page started (downloads.cpp). The bar of
+  // one that a pop-up's first navigation became goes to the window that
+  // opened it, and the pop-up closes.
   void take_download(WebKitDownload* download);
   // Tells the desktop the window wants attention when it is not the active
   // one (a notification came); cleared when the user comes to it.
@@ -99,6 +108,11 @@ class GtkWebWindow final : public Window {
   void open_in_browser(const std::string& address) const;
   static void on_ready_to_show(WebKitWebView*, gpointer data);
   static void on_view_close(WebKitWebView*, gpointer data);
+  // A pop-up goes on screen once it has something to show, or closes when
+  // its first navigation became a download (shell/src/download_windows.hpp).
+  void consider_showing();
+  // Its running downloads go to a window that stays (downloads.cpp).
+  void hand_over_downloads();
   // Permissions and notifications (permissions.cpp, notifications.cpp).
   // Sites that ask again get the answer the user already gave.
   void add_kept_answers();
@@ -171,6 +185,16 @@ class GtkWebWindow final : public Window {
   // A scripted window to another site: shown only if it has the features
   // of a pop-up, else handed to the default browser.
   bool popup_unless_tab_ = false;
+  // How far a pop-up has come (consider_showing).
+  bool ready_ = false;
+  std::chrono::steady_clock::time_point ready_at_;
+  bool on_screen_ = false;
+  bool page_shown_ = false;  // a page other than the blank start was committed
+  bool load_failed_ = false;
+  bool navigation_asked_ = false;  // let through, its load not yet started
+  bool download_coming_ = false;   // its first navigation is becoming a download
+  bool became_download_ = false;
+  guint show_timer_ = 0;
   PageRecovery recovery_;
   // The notice for a site that cannot be reached (unreachable_site.cpp).
   std::unique_ptr<UnreachableSite> unreachable_;
@@ -239,6 +263,17 @@ class GtkApp final : public App {
   void close_refused();
   // Every window goes at once, unasked: the session is ending.
   void end_now();
+  // The window that takes over the running downloads of `going` as it
+  // closes; none when no window stays or the program is ending.
+  GtkWebWindow* download_heir(const GtkWebWindow& going);
+  // Every download's bar, wherever it is (downloads.cpp keeps the list).
+  std::vector<DownloadBar*>& downloads() { return downloads_; }
+  bool download_running() const;
+  // Asks, in the window that shows it, whether to cancel each running
+  // download, one after another; `then(true)` once none runs any more, or
+  // `then(false)` when the user keeps one (downloads.cpp). A question
+  // already asked is shown again instead.
+  void ask_about_downloads(const std::function<void(bool go_on)>& then);
 
   // A window for a page's request: labelled "<opener>-<n>".
   GtkWebWindow& create_popup(GtkWebWindow& opener, const WindowDef& def);
@@ -295,7 +330,10 @@ class GtkApp final : public App {
   bool running_ = false;
   int popups_opened_ = 0;
   bool quitting_ = false;
+  bool ending_ = false;  // every window goes, unasked
   std::set<std::string> downloads_running_;
+  std::vector<DownloadBar*> downloads_;
+  DownloadQuestion* download_question_ = nullptr;  // owned by its bar
   std::unique_ptr<SiteRule> site_rule_;
   std::optional<SitePermissions> site_permissions_;
   // Site notifications on show, by their desktop id (notifications.cpp).

@@ -1,9 +1,13 @@
 // Downloads a site starts: saved into the Downloads folder under a safe name
 // that never replaces a file, with their progress in a bar above the page.
 // The engine writes each under a temporary name (".wkdownload" added) and
-// renames it when complete, never over another file.
+// renames it when complete, never over another file. A download belongs to
+// the program rather than to a window: its bar moves to another window when
+// its own closes, and it is cancelled only with the last window, once the
+// user has said so.
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "backend.hpp"
@@ -22,10 +26,13 @@ bool taken(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
+}  // namespace
+
 class DownloadBar {
  public:
-  DownloadBar(GtkWebWindow& window, WebKitDownload* download) : window_(window), download_(download) {
+  DownloadBar(GtkWebWindow& window, WebKitDownload* download) : window_(&window), download_(download) {
     g_object_ref(download);
+    window.gtk_app().downloads().push_back(this);
     bar_ = gtk_info_bar_new();
     label_ = gtk_label_new("Starting download");
     gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
@@ -48,22 +55,46 @@ class DownloadBar {
   }
 
   ~DownloadBar() {
+    auto& all = window_->gtk_app().downloads();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     g_signal_handlers_disconnect_by_data(download_, this);
-    // The window went while the download ran: nothing half-written stays.
-    if (state_ == State::Running) {
-      webkit_download_cancel(download_);
-      release_name();
-    }
+    // The last window went while the download ran: nothing half-written stays.
+    if (state_ == State::Running) webkit_download_cancel(download_);
+    if (state_ == State::Running || state_ == State::Cancelling) release_name();
     g_object_unref(download_);
+  }
+  DownloadBar(const DownloadBar&) = delete;
+  DownloadBar& operator=(const DownloadBar&) = delete;
+
+  bool running() const { return state_ == State::Running; }
+  GtkWebWindow& window() const { return *window_; }
+  WebKitDownload* download() const { return download_; }
+  // The file's name once it is known.
+  std::string name() const { return name_.empty() ? std::string("a file") : name_; }
+
+  void cancel() {
+    state_ = State::Cancelling;
+    webkit_download_cancel(download_);
+  }
+
+  void move_to(GtkWebWindow& heir) {
+    GtkWebWindow& from = *window_;
+    g_object_ref(bar_);
+    from.release_bar(bar_);
+    window_ = &heir;
+    heir.add_bar(bar_, "download");
+    g_object_unref(bar_);
+    heir.gtk_app().trace(heir.label(), "download of " + name() + " taken over from `" + from.label() + "`");
   }
 
  private:
   enum Response { Cancel = 1, Open, ShowInFolder };
-  enum class State { Running, Done, Failed };
+  // Cancelling: asked of the engine, which has not yet said it is done.
+  enum class State { Running, Cancelling, Done, Failed };
 
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
     auto* self = static_cast<DownloadBar*>(data);
-    self->folder_ = self->window_.gtk_app().downloads_folder();
+    self->folder_ = self->window_->gtk_app().downloads_folder();
     g_mkdir_with_parents(self->folder_.c_str(), 0755);
     const std::string name = safe_download_name(suggested ? suggested : "");
     // The first name that no file, no download of the engine's and no
@@ -72,7 +103,7 @@ class DownloadBar {
       const std::string candidate = numbered_name(name, number);
       const fs::path path = self->folder_ / candidate;
       if (taken(path) || taken(path.string() + std::string(engine_suffix)) ||
-          self->window_.gtk_app().downloads_running().count(path.string()))
+          self->window_->gtk_app().downloads_running().count(path.string()))
         continue;
       self->name_ = candidate;
       self->destination_ = path;
@@ -81,11 +112,11 @@ class DownloadBar {
       webkit_download_cancel(download);
       return TRUE;
     }
-    self->window_.gtk_app().downloads_running().insert(self->destination_.string());
+    self->window_->gtk_app().downloads_running().insert(self->destination_.string());
     webkit_download_set_allow_overwrite(download, FALSE);
     webkit_download_set_destination(download, self->destination_.c_str());
     gtk_label_set_text(GTK_LABEL(self->label_), self->name_.c_str());
-    self->window_.gtk_app().trace(self->window_.label(), "download to " + self->destination_.string());
+    self->window_->gtk_app().trace(self->window_->label(), "download to " + self->destination_.string());
     return TRUE;
   }
 
@@ -113,38 +144,39 @@ class DownloadBar {
     self->state_ = State::Failed;
     self->release_name();
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-      self->window_.gtk_app().trace(self->window_.label(), "download cancelled " + self->name_);
+      self->window_->gtk_app().trace(self->window_->label(), "download cancelled " + self->name_);
       gtk_widget_destroy(self->bar_);  // deletes this
       return;
     }
     const std::string what = self->name_.empty() ? std::string("the download") : self->name_;
-    self->window_.gtk_app().trace(self->window_.label(), "download failed " + what);
+    self->window_->gtk_app().trace(self->window_->label(), "download failed " + what);
     self->show_ended(GTK_MESSAGE_ERROR, "Download of " + what + " failed: " + (error ? error->message : ""));
   }
 
   static void on_finished(WebKitDownload* download, gpointer data) {
     auto* self = static_cast<DownloadBar*>(data);
-    if (self->state_ != State::Running) return;  // "failed" came first
+    // "failed" came first; a cancel that came too late leaves the file whole.
+    if (self->state_ != State::Running && self->state_ != State::Cancelling) return;
     self->release_name();
     if (cut_short(download)) {
       // The engine calls a download whose connection dropped finished:
       // what it saved is only a part, never to be taken for the file.
       self->state_ = State::Failed;
       ::unlink(self->destination_.c_str());
-      self->window_.gtk_app().trace(self->window_.label(), "download failed " + self->name_);
+      self->window_->gtk_app().trace(self->window_->label(), "download failed " + self->name_);
       self->show_ended(GTK_MESSAGE_ERROR,
                        "Download of " + self->name_ + " failed: the connection ended before it was complete");
       return;
     }
     self->state_ = State::Done;
     const std::string text = "Downloaded " + self->name_;
-    self->window_.gtk_app().trace(self->window_.label(), "downloaded " + self->destination_.string());
+    self->window_->gtk_app().trace(self->window_->label(), "downloaded " + self->destination_.string());
     self->show_ended(GTK_MESSAGE_INFO, text);
     gtk_info_bar_add_button(GTK_INFO_BAR(self->bar_), "_Open", Open);
     gtk_info_bar_add_button(GTK_INFO_BAR(self->bar_), "Show in _Folder", ShowInFolder);
-    if (!gtk_window_is_active(GTK_WINDOW(self->window_.widget()))) {
-      self->window_.gtk_app().notify("download-" + self->destination_.string(), text, self->folder_.string(),
-                                     self->window_.label());
+    if (!gtk_window_is_active(GTK_WINDOW(self->window_->widget()))) {
+      self->window_->gtk_app().notify("download-" + self->destination_.string(), text, self->folder_.string(),
+                                      self->window_->label());
     }
   }
 
@@ -163,7 +195,7 @@ class DownloadBar {
   static void on_response(GtkInfoBar*, gint response, gpointer data) {
     auto* self = static_cast<DownloadBar*>(data);
     switch (response) {
-      case Cancel: webkit_download_cancel(self->download_); break;
+      case Cancel: self->cancel(); break;
       case Open: self->launch(self->destination_); break;
       case ShowInFolder: self->show_in_folder(); break;
       default: gtk_widget_destroy(self->bar_); break;  // the bar's close button
@@ -183,7 +215,7 @@ class DownloadBar {
   }
 
   void release_name() {
-    if (!destination_.empty()) window_.gtk_app().downloads_running().erase(destination_.string());
+    if (!destination_.empty()) window_->gtk_app().downloads_running().erase(destination_.string());
   }
 
   void launch(const fs::path& path) {
@@ -195,7 +227,7 @@ class DownloadBar {
   // on the bus, the folder opens as any folder would.
   void show_in_folder() {
     GCharPtr uri(g_filename_to_uri(destination_.c_str(), nullptr, nullptr));
-    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(window_.gtk_app().application()));
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(window_->gtk_app().application()));
     if (!uri || !bus) {
       launch(folder_);
       return;
@@ -218,7 +250,7 @@ class DownloadBar {
         folder);
   }
 
-  GtkWebWindow& window_;
+  GtkWebWindow* window_;  // the window that shows the bar
   WebKitDownload* download_;
   GtkWidget* bar_;
   GtkWidget* label_;
@@ -228,8 +260,152 @@ class DownloadBar {
   std::string name_;
 };
 
-}  // namespace
+// "Cancel the download of <name>?" in a bar above the page, as the program
+// is about to quit or its last window to close; Keep Downloading ends that.
+class DownloadQuestion {
+ public:
+  enum class Answer { Cancel, Keep, Ended };
 
-void GtkWebWindow::take_download(WebKitDownload* download) { new DownloadBar(*this, download); }
+  // `answered` is called once, with the download still held: with the
+  // user's choice, with Ended when the download ended on its own meanwhile,
+  // or with Keep when the window went.
+  DownloadQuestion(DownloadBar& asked, std::function<void(Answer, WebKitDownload*)> answered)
+      : download_(asked.download()), answered_(std::move(answered)) {
+    g_object_ref(download_);
+    bar_ = gtk_info_bar_new_with_buttons("Cancel _Download", CancelDownload, "_Keep Downloading", Keep, nullptr);
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_), GTK_MESSAGE_QUESTION);
+    const std::string text = "Cancel the download of " + asked.name() + "?";
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_box_pack_start(GTK_BOX(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar_))), label, TRUE, TRUE, 0);
+    // An Enter pressed on the way keeps the download.
+    gtk_info_bar_set_default_response(GTK_INFO_BAR(bar_), Keep);
+    g_signal_connect(bar_, "response", G_CALLBACK(&DownloadQuestion::on_response), this);
+    g_signal_connect(bar_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       auto* question = static_cast<DownloadQuestion*>(self);
+                       question->answer(Answer::Keep);
+                       delete question;
+                     }),
+                     this);
+    g_signal_connect(download_, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer self) {
+                       auto* question = static_cast<DownloadQuestion*>(self);
+                       question->finished_ = true;
+                       gtk_widget_destroy(question->bar_);  // deletes the question, which answers first
+                     }),
+                     this);
+    GtkWebWindow& window = asked.window();
+    window.gtk_app().trace(window.label(), "asks: " + text);
+    window.add_bar(bar_, "download question");
+    present();
+  }
+  ~DownloadQuestion() {
+    g_signal_handlers_disconnect_by_data(download_, this);
+    g_object_unref(download_);
+  }
+  DownloadQuestion(const DownloadQuestion&) = delete;
+  DownloadQuestion& operator=(const DownloadQuestion&) = delete;
+
+  void present() {
+    GtkWidget* window = gtk_widget_get_toplevel(bar_);
+    if (GTK_IS_WINDOW(window)) gtk_window_present(GTK_WINDOW(window));
+    if (GtkWidget* buttons = gtk_info_bar_get_action_area(GTK_INFO_BAR(bar_))) {
+      gtk_widget_child_focus(buttons, GTK_DIR_TAB_FORWARD);
+    }
+  }
+
+ private:
+  enum Response { CancelDownload = 1, Keep };
+
+  static void on_response(GtkInfoBar*, gint response, gpointer data) {
+    auto* self = static_cast<DownloadQuestion*>(data);
+    self->answer(response == CancelDownload ? Answer::Cancel : Answer::Keep);
+    gtk_widget_destroy(self->bar_);  // deletes this
+  }
+
+  // Once: the first of the user's choice, the download's end, the bar's going.
+  void answer(Answer answer) {
+    if (!answered_) return;
+    // A download that ended meanwhile leaves nothing to keep or cancel.
+    if (finished_) answer = Answer::Ended;
+    auto answered = std::move(answered_);
+    answered_ = nullptr;
+    answered(answer, download_);
+  }
+
+  WebKitDownload* download_;
+  GtkWidget* bar_;
+  bool finished_ = false;
+  std::function<void(Answer, WebKitDownload*)> answered_;
+};
+
+void GtkWebWindow::take_download(WebKitDownload* download) {
+  GtkWebWindow* holder = this;
+  // A window opened only to fetch a file has nothing to show: the window
+  // that opened it shows the download, and it closes.
+  // With no other window to show it, it stays in this one.
+  if (!opener_label_.empty() && !page_shown_) {
+    if (GtkWebWindow* heir = app_.download_heir(*this)) {
+      holder = heir;
+      became_download_ = true;
+    }
+  }
+  download_coming_ = false;
+  new DownloadBar(*holder, download);  // owned by its bar
+  if (holder != this) {
+    app_.trace(label_, "its first page became a download, shown in `" + holder->label() + "`");
+  }
+  consider_showing();
+}
+
+void GtkWebWindow::hand_over_downloads() {
+  GtkWebWindow* heir = nullptr;
+  const auto all = app_.downloads();  // a copy, as the bars are moved
+  for (DownloadBar* bar : all) {
+    if (&bar->window() != this || !bar->running()) continue;
+    if (!heir) heir = app_.download_heir(*this);
+    if (!heir) return;  // they go with the last window
+    bar->move_to(*heir);
+  }
+}
+
+bool GtkApp::download_running() const {
+  return std::any_of(downloads_.begin(), downloads_.end(), [](const DownloadBar* bar) { return bar->running(); });
+}
+
+void GtkApp::ask_about_downloads(const std::function<void(bool go_on)>& then) {
+  if (download_question_) {
+    download_question_->present();
+    return;
+  }
+  auto running =
+      std::find_if(downloads_.begin(), downloads_.end(), [](const DownloadBar* bar) { return bar->running(); });
+  if (running == downloads_.end()) {
+    then(true);
+    return;
+  }
+  const std::string name = (*running)->name();
+  const std::string label = (*running)->window().label();
+  download_question_ = new DownloadQuestion(
+      **running, [this, then, name, label](DownloadQuestion::Answer answer, WebKitDownload* download) {
+        download_question_ = nullptr;
+        if (answer == DownloadQuestion::Answer::Keep) {
+          trace(label, "the user keeps the download of " + name);
+          then(false);
+          return;
+        }
+        if (answer == DownloadQuestion::Answer::Cancel) {
+          trace(label, "the user cancels the download of " + name);
+          // The bar may have gone with its window meanwhile; then so has the download.
+          for (DownloadBar* bar : downloads_) {
+            if (bar->download() == download && bar->running()) {
+              bar->cancel();
+              break;
+            }
+          }
+        }
+        ask_about_downloads(then);
+      });
+}
 
 }  // namespace shell::gtk

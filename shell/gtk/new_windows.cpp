@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "backend.hpp"
+#include "download_windows.hpp"
 #include "shell/open_address.hpp"
 
 namespace shell::gtk {
@@ -114,8 +115,54 @@ void GtkWebWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
   if (geometry.width > 0 && geometry.height > 0) {
     gtk_window_set_default_size(GTK_WINDOW(self->window_), geometry.width, geometry.height);
   }
-  gtk_widget_show_all(self->window_);
-  gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));
+  self->ready_ = true;
+  self->ready_at_ = std::chrono::steady_clock::now();
+  self->consider_showing();
+}
+
+void GtkWebWindow::consider_showing() {
+  if (opener_label_.empty() || closing_) return;
+  PopupProgress progress;
+  progress.ready = ready_;
+  progress.page_shown = page_shown_;
+  progress.load_failed = load_failed_;
+  progress.became_download = became_download_;
+  progress.loading = provisional_ || navigation_asked_ || download_coming_;
+  if (ready_) {
+    progress.held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ready_at_);
+  }
+  const PopupShowing showing = popup_showing(progress);
+  if (showing != PopupShowing::Wait && show_timer_) {
+    g_source_remove(show_timer_);
+    show_timer_ = 0;
+  }
+  switch (showing) {
+    case PopupShowing::Close:
+      app_.trace(label_, "closes: its first page became a download");
+      static_cast<void>(close());  // closing a window of ours cannot fail
+      return;
+    case PopupShowing::Show:
+      if (on_screen_) return;
+      on_screen_ = true;
+      app_.trace(label_, "shown");
+      gtk_widget_show_all(window_);
+      gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+      return;
+    case PopupShowing::Wait:
+      // Looked at again shortly: the waits are counted from readiness.
+      if (ready_ && !show_timer_) {
+        show_timer_ = g_timeout_add(
+            50,
+            [](gpointer data) -> gboolean {
+              auto* self = static_cast<GtkWebWindow*>(data);
+              self->show_timer_ = 0;
+              self->consider_showing();
+              return G_SOURCE_REMOVE;
+            },
+            this);
+      }
+      return;
+  }
 }
 
 void GtkWebWindow::on_view_close(WebKitWebView*, gpointer data) {

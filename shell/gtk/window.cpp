@@ -158,8 +158,8 @@ void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
 }
 
 void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what) {
-  gtk_box_pack_start(GTK_BOX(bars_), bar, FALSE, FALSE, 0);
-  // Said once it is on screen, when its buttons can be pressed.
+  // Said once it is on screen, when its buttons can be pressed; a bar
+  // moved from another window is mapped as it is packed.
   g_object_set_data_full(G_OBJECT(bar), "vm-what", g_strdup(what.c_str()), g_free);
   g_signal_connect(bar, "map", G_CALLBACK(+[](GtkWidget* shown, gpointer self) {
                      auto* window = static_cast<GtkWebWindow*>(self);
@@ -168,10 +168,17 @@ void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what) {
                                             static_cast<const char*>(g_object_get_data(G_OBJECT(shown), "vm-what")));
                    }),
                    this);
+  gtk_box_pack_start(GTK_BOX(bars_), bar, FALSE, FALSE, 0);
   gtk_widget_show_all(bar);
 }
 
+void GtkWebWindow::release_bar(GtkWidget* bar) {
+  g_signal_handlers_disconnect_by_data(bar, this);
+  gtk_container_remove(GTK_CONTAINER(bars_), bar);
+}
+
 GtkWebWindow::~GtkWebWindow() {
+  if (show_timer_) g_source_remove(show_timer_);
   unreachable_.reset();  // it follows the view
   g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   g_signal_handlers_disconnect_by_data(web_view_, this);
@@ -253,6 +260,20 @@ void GtkWebWindow::request_close() {
     leave_question_->present();
     return;
   }
+  // The last window takes the running downloads with it: the user is asked
+  // first, and keeping one keeps the window.
+  if (!app_.download_heir(*this) && app_.download_running()) {
+    GtkApp& app = app_;
+    app_.ask_about_downloads([&app, label = label_](bool go_on) {
+      auto* window = static_cast<GtkWebWindow*>(app.window(label));
+      if (!go_on) {
+        app.close_refused();
+      } else if (window) {
+        window->request_close();
+      }
+    });
+    return;
+  }
   close_asked_ = true;
   // A page that does not answer cannot hold the window.
   if (!webkit_web_view_get_is_web_process_responsive(web_view_)) {
@@ -301,6 +322,7 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   // However the window goes (closed, Quit, a signal), it is kept as it was.
   if (self->keeps_state_) self->save_state();
+  self->hand_over_downloads();
   self->closing_ = true;
   self->app_.window_destroyed(self);
 }
@@ -311,12 +333,25 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
   const char* uri = webkit_web_view_get_uri(view);
   self->app_.trace(self->label_, std::string(steps[event]) + " " + (uri ? uri : ""));
   self->follow_load(event);
-  if (event == WEBKIT_LOAD_COMMITTED) self->on_committed();
+  if (event == WEBKIT_LOAD_STARTED) self->navigation_asked_ = false;
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    self->on_committed();
+    // The blank page a pop-up starts with is nothing to show.
+    if (uri && *uri && g_strcmp0(uri, "about:blank") != 0) self->page_shown_ = true;
+  }
+  self->consider_showing();
 }
 
 gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   self->app_.trace(self->label_, std::string("failed ") + (uri ? uri : "") + ": " + (error ? error->message : ""));
+  self->navigation_asked_ = false;
+  // A load that became a download, or that another replaced, shows nothing.
+  if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+      !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    self->load_failed_ = true;
+    self->consider_showing();
+  }
   // The view shows its own error page, unless a site window's notice
   // (unreachable_site.cpp, connected after this) takes the failure.
   return FALSE;
@@ -331,8 +366,11 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
       auto* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (navigation_allowed(self->app_.names(), self->shows_assets_, uri ? uri : "", self->start_address_))
+      if (navigation_allowed(self->app_.names(), self->shows_assets_, uri ? uri : "", self->start_address_)) {
+        // Under way from now: the load itself starts a moment later.
+        self->navigation_asked_ = true;
         return FALSE;
+      }
       self->app_.trace(self->label_, std::string("not opened here: ") + (uri ? uri : ""));
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -345,6 +383,11 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
       auto* self = static_cast<GtkWebWindow*>(data);
       if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
         if (self->conduct_.downloads) {
+          // A pop-up stays off screen for a download of its first page.
+          if (!self->page_shown_ &&
+              webkit_response_policy_decision_is_main_frame_main_resource(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+            self->download_coming_ = true;
+          }
           webkit_policy_decision_download(decision);
         } else {
           webkit_policy_decision_ignore(decision);

@@ -222,6 +222,141 @@ class Downloads(SiteAppCase):
         self.assertEqual(set(os.listdir(self.xvfb.home)) - home_before, {"Downloads"} - home_before)
 
 
+FETCHING = """<html><head><title>Notebook</title></head><body>
+<button id="fetch">Download the results</button>
+<a id="same" target="_blank" href="/same">the same site</a>
+<script>
+// As a notebook server does: a blank window, then pointed at the file.
+document.getElementById("fetch").onclick = () => { const w = window.open(""); w.location = "/big"; };
+</script></body></html>"""
+BIG = bytes(range(256)) * 8000  # 2 MB
+
+
+class DownloadsOutliveTheirWindow(SiteAppCase):
+    """A download belongs to the app, not to a window: a window opened only
+    to fetch a file gives way to the window that opened it, a closing window
+    hands its download to one that stays, and the last window or a quit asks
+    before a running download is lost. The server holds the body after its
+    first kilobyte until the test lets it go."""
+
+    BODY = threading.Event()
+    PAGES = {"/": FETCHING, "/same": PLAIN, "/big": attachment('filename="big.bin"', body=BIG, hold=BODY)}
+
+    def setUp(self):
+        self.downloads = os.path.join(self.xvfb.home, "Downloads")
+        shutil.rmtree(self.downloads, ignore_errors=True)
+        self.BODY.clear()
+        self.addCleanup(self.BODY.set)
+
+    def saved(self):
+        try:
+            return sorted(os.listdir(self.downloads))
+        except FileNotFoundError:
+            return []
+
+    def traced(self, running, text, after=0):
+        return harness.wait_for(lambda: text in running.program.output()[after:], what=repr(text),
+                                detail=running.program.output)
+
+    def key(self, window, keys):
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
+        harness.xdotool(self.xvfb.display, "key", keys)
+
+    def running_download(self, running):
+        """Starts the download in the app's one window; answers that window."""
+        window = harness.wait_for(lambda: self.windows(running), what="the window")[0]
+        running.driver.execute("location.href = '/big'")
+        harness.wait_for(lambda: "big.bin.wkdownload" in self.saved(), what="the download to start")
+        self.traced(running, "bar shown: download")
+        return window
+
+    def complete(self, running):
+        self.BODY.set()
+        harness.wait_for(lambda: self.saved() == ["big.bin"], what="the whole file", detail=running.program.output)
+        with open(os.path.join(self.downloads, "big.bin"), "rb") as saved:
+            self.assertEqual(saved.read(), BIG)
+
+    def test_a_blank_window_that_fetches_a_file_closes_and_its_opener_shows_the_download(self):
+        running = self.start()
+        running.driver.click("#fetch")
+        self.traced(running, "closes: its first page became a download")
+        harness.wait_for(lambda: "big.bin.wkdownload" in self.saved(), what="the download to go on")
+        output = running.program.output()
+        popup = output.split("closes: its first page became a download")[0].rsplit("window `", 1)[1].split("`")[0]
+        opener = popup.rsplit("-", 1)[0]
+        self.assertIn(f"window `{opener}`: bar shown: download", output)
+        # Never on screen, not even for a moment.
+        self.assertNotIn(f"window `{popup}`: shown", output)
+        harness.wait_for(lambda: len(running.driver.handles()) == 1, what="the blank window to go")
+        self.assertEqual(len(self.windows(running)), 1)
+        self.complete(running)
+
+    def test_a_closing_window_hands_its_running_download_to_one_that_stays(self):
+        running = self.start()
+        first = harness.wait_for(lambda: self.windows(running), what="the window")
+        main = running.driver.call("GET", "/window")
+        running.driver.click("#same")
+        second = harness.wait_for(lambda: set(self.windows(running)) - set(first), what="a second window").pop()
+        running.driver.switch_to(next(h for h in running.driver.handles() if h != main))
+        harness.wait_for(lambda: running.driver.execute("return location.pathname") == "/same", what="its page")
+        running.driver.execute("location.href = '/big'")
+        harness.wait_for(lambda: "big.bin.wkdownload" in self.saved(), what="the download to start")
+        self.traced(running, "bar shown: download")
+        before = len(running.program.output())
+        self.key(second, "ctrl+w")
+        harness.wait_for(lambda: self.windows(running) == first, what="the second window to close")
+        self.traced(running, "download of big.bin taken over from", before)
+        self.traced(running, "bar shown: download", before)
+        self.assertNotIn("download cancelled", running.program.output())
+        self.complete(running)
+
+    def test_quitting_or_closing_the_last_window_asks_before_a_running_download_is_lost(self):
+        for how in ("ctrl+q", "ctrl+w"):
+            with self.subTest(how):
+                self.BODY.clear()
+                shutil.rmtree(self.downloads, ignore_errors=True)
+                running = self.start()
+                window = self.running_download(running)
+                before = len(running.program.output())
+                self.key(window, how)
+                self.traced(running, "asks: Cancel the download of big.bin?", before)
+                self.traced(running, "bar shown: download question", before)
+                self.key(window, "alt+k")  # Keep Downloading
+                self.traced(running, "the user keeps the download of big.bin", before)
+                time.sleep(0.5)
+                self.assertTrue(running.program.alive())
+                self.assertEqual(self.windows(running), [window])
+                self.complete(running)
+                # Nothing runs any more: nothing to ask.
+                self.key(window, how)
+                self.assertEqual(running.program.wait(timeout=60), 0)
+                self.assertEqual(running.program.output().count("asks: "), 1)
+
+    def test_cancelling_each_running_download_quits_and_leaves_no_partial_file(self):
+        running = self.start()
+        window = self.running_download(running)
+        running.driver.execute("location.href = '/big'")
+        harness.wait_for(lambda: "big (1).bin.wkdownload" in self.saved(), what="the second download to start")
+        before = len(running.program.output())
+        self.key(window, "ctrl+q")
+        # One question for each, one after the other.
+        for name in ("big.bin", "big (1).bin"):
+            with self.subTest(name):
+                self.traced(running, f"asks: Cancel the download of {name}?", before)
+                self.traced(running, "bar shown: download question", before)
+                before = len(running.program.output())
+                self.key(window, "alt+d")  # Cancel Download
+                self.traced(running, f"the user cancels the download of {name}", before)
+        self.assertEqual(running.program.wait(timeout=60), 0)
+        harness.wait_for(lambda: self.saved() == [], what="the partial files to go")
+
+    def test_the_session_ending_asks_nothing(self):
+        running = self.start()
+        self.running_download(running)
+        self.assertEqual(running.end(signal.SIGTERM), 0)
+        self.assertNotIn("asks: ", running.program.stderr)
+
+
 ASKING = """<html><head><title>Inbox</title></head><body>inbox
 <button id="ask">Turn on notifications</button>
 <script>
