@@ -1,8 +1,14 @@
 #include "app_request/form_rules.hpp"
 
 #include <cstdint>
+#include <string>
+
+#include "common/app_limits.hpp"
 
 namespace vellmark::app_request {
+
+// The form's messages say the limits in words.
+static_assert(longest_app_name == 50 && longest_app_address == 4096, "the length messages state these limits");
 
 namespace {
 
@@ -68,6 +74,13 @@ bool address_matches(std::string_view address) {
   return true;
 }
 
+// A user name (and password) before the host: "http://alice:s3cret@host/".
+bool names_a_user(std::string_view address) {
+  const std::size_t start = address.find("://") + 3;
+  const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
+  return address.substr(start, end - start).find('@') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::string_view> broken_form_rule(std::string_view name, std::string_view address) {
@@ -75,8 +88,11 @@ std::optional<std::string_view> broken_form_rule(std::string_view name, std::str
   for (char c : name) {
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ')) return name_rule_message;
   }
+  if (name.size() > longest_app_name) return name_length_message;
   if (address.empty()) return empty_address_message;
+  if (address.size() > longest_app_address) return address_length_message;
   if (!address_matches(address)) return address_rule_message;
+  if (names_a_user(address)) return address_sign_in_message;
   return std::nullopt;
 }
 

@@ -29,4 +29,9 @@ std::string data_folder_name(std::string_view app_id);
 // one is cut and given a last element "h" and a hash of the identifier.
 std::string dbus_app_id(std::string_view app_id);
 
+// The longest application id a site app can run under: the engine names
+// its helper processes on the bus after it, and ends the program when that
+// name would pass the bus's 255 characters.
+inline constexpr std::size_t longest_usable_app_id = 190;
+
 }  // namespace vellmark::desktop

@@ -21,6 +21,7 @@
 #include "common/program_exit.hpp"
 #include "common/result.hpp"
 #include "common/runtime_stamp.hpp"
+#include "desktop/app_identity.hpp"
 #include "launcher_refresh.hpp"
 #include "shell/app.hpp"
 #include "shell/open_address.hpp"
@@ -97,6 +98,8 @@ int main() {
   auto config = read_app_config(fd);
   close(fd);
   if (!config) stop("Failed to parse config.json", config.error());
+  // Only a web site is shown, at lengths an app is made with.
+  if (const Status shown = check_app_config(*config); !shown) stop("Failed to parse config.json", shown.error());
 
   const auto dirs = desktop::xdg_dirs_from_environment();
   // Info.plist and icon.icns are read here once, for the launcher and the window.
@@ -108,6 +111,10 @@ int main() {
   };
   auto description = runtime_description(*config);
   runtime::add_site_app_identity(description, facts, dirs);
+  if (description.application_id.size() > desktop::longest_usable_app_id) {
+    stop("error running Vellmark App",
+         "the app's identifier is longer than " + std::to_string(desktop::longest_usable_app_id) + " characters");
+  }
   // The launcher entry is looked after beside the first load, not before it
   // (a first launch writes the entry and every icon size); a start that only
   // hands over to the running app does it on its way out.

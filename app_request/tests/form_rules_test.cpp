@@ -7,10 +7,13 @@
 
 namespace {
 
+using vellmark::app_request::address_length_message;
 using vellmark::app_request::address_rule_message;
+using vellmark::app_request::address_sign_in_message;
 using vellmark::app_request::broken_form_rule;
 using vellmark::app_request::empty_address_message;
 using vellmark::app_request::empty_name_message;
+using vellmark::app_request::name_length_message;
 using vellmark::app_request::name_rule_message;
 
 TEST(FormRules, TheFirstBrokenRuleAsTheFormWordsIt) {
@@ -48,6 +51,16 @@ TEST(FormRules, TheFirstBrokenRuleAsTheFormWordsIt) {
       {"leading space", "Site", " http://ab", address_rule_message},
       {"ftp", "Site", "ftp://ab", address_rule_message},
       {"no colon", "Site", "http//ab", address_rule_message},
+      {"name as long as allowed", std::string(50, 'a'), "http://ab", std::nullopt},
+      {"name a letter too long", std::string(51, 'a'), "http://ab", name_length_message},
+      {"name of spaces too long", std::string(51, ' '), "", name_length_message},
+      {"address as long as allowed", "Site", "http://ab/" + std::string(4086, 'x'), std::nullopt},
+      {"address a byte too long", "Site", "http://ab/" + std::string(4087, 'x'), address_length_message},
+      {"user and password", "Site", "http://alice:s3cret@host/", address_sign_in_message},
+      {"user only", "Site", "https://alice@host", address_sign_in_message},
+      {"at sign in the path", "Site", "https://host/@alice", std::nullopt},
+      {"at sign in the query", "Site", "https://host?to=a@b", std::nullopt},
+      {"at sign after a fragment", "Site", "https://host#a@b", std::nullopt},
   };
   for (const auto& c : cases) {
     auto broken = broken_form_rule(c.name, c.address);

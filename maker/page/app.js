@@ -30,16 +30,24 @@ $(function () {
 
     const namePattern = /^[a-zA-Z ]*$/;
     const urlPattern = /^(https?):\/\/[^\s/$.?#].\S*$/i;
+    // A user name before the host: a password would end up in files others read.
+    const signInPattern = /^[a-z]+:\/\/[^/?#]*@/i;
 
     // The form rules in the order they are checked; the first that fails is shown.
     const inputRules = [
         { fails: (name) => name === "", message: "Name cannot be empty" },
         { fails: (name) => !namePattern.test(name), message: "Only characters and spaces are allowed for the name" },
+        { fails: (name) => name.length > 50, message: "The name can be at most 50 characters long" },
         { fails: (name, url) => url === "", message: "URL cannot be empty" },
+        {
+            fails: (name, url) => new TextEncoder().encode(url).length > 4096,
+            message: "The URL can be at most 4096 characters long",
+        },
         {
             fails: (name, url) => !urlPattern.test(url),
             message: "You did not enter a valid URL, make sure it starts with http:// or https://",
         },
+        { fails: (name, url) => signInPattern.test(url), message: "The URL cannot hold a user name or password" },
     ];
 
     const aboutBoxContent =

@@ -81,6 +81,17 @@ class Arguments(unittest.TestCase):
             ("other scheme", ["create", "Site", "ftp://example.com"], 2, "", URL_RULE),
             ("one character host", ["create", "Site", "http://a"], 2, "", URL_RULE),
             ("space in the address", ["create", "Site", "http://ab c"], 2, "", URL_RULE),
+            # A name whose app the desktop could not carry, a 10,000-letter
+            # name and address, and a password that would be written into
+            # files others read.
+            ("name too long", ["create", "A" * 185, "http://ab"], 2, "",
+             "The name can be at most 50 characters long\n"),
+            ("a huge name", ["create", "A" * 10000, "http://ab"], 2, "",
+             "The name can be at most 50 characters long\n"),
+            ("address too long", ["create", "Site", "http://ab/" + "x" * 40000], 2, "",
+             "The URL can be at most 4096 characters long\n"),
+            ("user and password", ["create", "Site", "http://alice:s3cret@example.com/"], 2, "",
+             "The URL cannot hold a user name or password\n"),
             # Passes the form's pattern, but no parser takes it.
             ("port out of range", ["create", "Site", "http://example.com:65536/"], 2, "",
              "Not a usable web address: Port number was not a decimal number between 0 and 65535: "

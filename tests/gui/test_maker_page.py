@@ -72,7 +72,10 @@ class PageSession(harness.MakerFixture):
     def fill(self, name, url):
         for selector, text in (("#app_name_input", name), ("#app_url_input", url)):
             self.driver.clear(selector)
-            if text:
+            if len(text) > 200:
+                # Typed key by key, a text this long outlasts the driver's time limit.
+                self.driver.execute(f"$('{selector}').val(arguments[0])", text)
+            elif text:
                 self.driver.type(selector, text)
         self.assertEqual(self.driver.execute("return [$('#app_name_input').val(), $('#app_url_input').val()]"),
                          [name, url])
@@ -148,6 +151,11 @@ FORM_CASES = [
     ("ftp scheme", "Ftp", "ftp://files.test", URL_RULE),
     ("file scheme", "File", "file:///etc/hosts", URL_RULE),
     ("scheme without its colon", "No Colon", "http//ab.test", URL_RULE),
+    ("name a letter longer than allowed", "A" * 51, "http://long.test", "The name can be at most 50 characters long"),
+    ("address longer than allowed", "Long Address", "http://long.test/" + "x" * 4080,
+     "The URL can be at most 4096 characters long"),
+    ("a password in the address", "Signed In", "http://alice:s3cret@signed.test/",
+     "The URL cannot hold a user name or password"),
 ]
 
 

@@ -105,6 +105,12 @@ class BrokenConfigs(harness.DisplayFixture, unittest.TestCase):
         ("url not a text", b'{"url": 9, "title": "T"}',
          "Failed to parse config.json: invalid type: integer `9`, expected a string at line 1 column 9\n"),
         ("cut short", VALID[:20], "Failed to parse config.json: EOF while parsing a string at line 1 column 20\n"),
+        # Read, but not for a window: a local file, a title no app is made
+        # with (one of 17 MiB ended the program with an X error).
+        ("a local file", b'{"url": "file:///etc/passwd", "title": "T"}',
+         "Failed to parse config.json: the address is not an http or https address\n"),
+        ("a huge title", b'{"url": "http://127.0.0.1:9/", "title": "' + b"x" * (17 << 20) + b'"}',
+         "Failed to parse config.json: the title is longer than 50 characters\n"),
     ]
 
     def broken_bundle(self, folder, content):
