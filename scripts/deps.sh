@@ -11,7 +11,7 @@ packages=(
   nodejs npm python3
   xdg-utils xvfb xauth xdotool x11-utils webkit2gtk-driver icnsutils openssl
   dbus-daemon desktop-file-utils libglib2.0-bin clang-format clang-tidy weston openbox wmctrl hunspell-en-us
-  gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-bad bubblewrap xdg-dbus-proxy
   appstream dpkg-dev file flake8
 )
 if [ "${1:-}" = "--bench" ]; then

@@ -1,16 +1,35 @@
 // Where each program's web engine keeps sites' data: nowhere, or in the
 // folders its description names.
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <iostream>
 
 #include "backend.hpp"
+#include "sandbox_probe.hpp"
 #include "site_data_care.hpp"
 
 namespace shell::gtk {
 
+namespace {
+
+// Each page's process runs shut in by the engine's sandbox, which shows it
+// none of the user's files: a flaw in the engine that a page exploits reaches
+// no further. Before the context starts any process.
+GObjectPtr<WebKitWebContext> sandboxed(WebKitWebContext* context) {
+  const SandboxVerdict verdict = probe_sandbox("/", getuid());
+  if (verdict.possible) {
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+  } else {
+    std::cerr << "Pages run outside the engine's sandbox: " << verdict.reason << std::endl;
+  }
+  return GObjectPtr<WebKitWebContext>(context);
+}
+
+}  // namespace
+
 GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders, bool& takes_writes) {
-  if (!folders) return GObjectPtr<WebKitWebContext>(webkit_web_context_new_ephemeral());
+  if (!folders) return sandboxed(webkit_web_context_new_ephemeral());
   // Private to the user: these hold sign-ins.
   g_mkdir_with_parents(folders->data.c_str(), 0700);
   g_mkdir_with_parents(folders->cache.c_str(), 0700);
@@ -25,7 +44,7 @@ GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFold
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
                                                (folders->data / cookie_store_file).c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
+  return sandboxed(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
 }  // namespace shell::gtk

@@ -1137,6 +1137,56 @@ class DesktopWindows(SiteAppCase):
         self.assertEqual(running.driver.execute("return window.dropped"), dropped)
 
 
+def descendants(pid):
+    """Every process under `pid`, from the kernel's list of children."""
+    found, waiting = [], [pid]
+    while waiting:
+        parent = waiting.pop()
+        try:
+            with open(f"/proc/{parent}/task/{parent}/children") as f:
+                children = [int(child) for child in f.read().split()]
+        except OSError:
+            continue
+        found += children
+        waiting += children
+    return found
+
+
+def command_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+class Sandbox(SiteAppCase):
+    """The page's process runs shut in by the engine's sandbox: a flaw a page
+    exploited there would find none of the user's files."""
+
+    def test_the_pages_process_sees_none_of_the_users_files(self):
+        secret = os.path.join(self.xvfb.home, "secret.txt")
+        keys = os.path.join(self.xvfb.home, ".ssh")
+        os.makedirs(keys, exist_ok=True)
+        for path in (secret, os.path.join(keys, "id_ed25519")):
+            with open(path, "w") as f:
+                f.write("not for the page\n")
+        running = self.start()
+        self.assertEqual(running.driver.execute("return document.title"), "Start")
+        pages = harness.wait_for(lambda: [pid for pid in descendants(running.program.process.pid)
+                                          if command_name(pid).startswith("WebKitWebProces")],
+                                 what="the page's process")
+        for pid in pages:
+            root = f"/proc/{pid}/root"
+            # The process's own view of the file system, as the kernel shows it.
+            self.assertTrue(os.path.isdir(root + "/usr"), pid)
+            self.assertFalse(os.path.exists(root + secret), pid)
+            self.assertFalse(os.path.exists(root + keys), pid)
+        self.assertNotIn("outside the engine's sandbox", running.program.output())
+        # The program itself still reads them.
+        self.assertTrue(os.path.exists(secret))
+
+
 class WindowKeptAsLeft(SiteAppCase):
     """Under a window manager, as on a desktop: the size and the maximised
     state of the window come back at the next launch."""
