@@ -819,7 +819,10 @@ class NotificationClicks(SiteAppCase):
         elsewhere = harness.wait_for(lambda: harness.windows_named(display, "xmessage"), what="xmessage")[0]
 
         def active():
-            return harness.xdotool(display, "getactivewindow").strip()
+            # No window is active for a moment while the focus moves: xdotool
+            # then fails, and the wait goes on.
+            return subprocess.run(["xdotool", "getactivewindow"], env=self.xvfb.env(), capture_output=True,
+                                  text=True).stdout.strip()
 
         for hide, title in [(lambda: harness.xdotool(display, "windowactivate", "--sync", elsewhere), "Behind"),
                             (lambda: harness.xdotool(display, "windowminimize", "--sync", window), "Minimised")]:
