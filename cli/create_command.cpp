@@ -57,7 +57,11 @@ Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& en
   }
 
   auto created = maker::create_and_register(environment, {request.name, url, icon}, dirs);
-  if (!created) return {exit_build_failed, "", notice + std::string(app_request::create_failed_message) + "\n"};
+  if (!created) {
+    return {
+        exit_build_failed, "",
+        notice + "Create failed: " + created.error() + "\n" + std::string(app_request::create_failed_message) + "\n"};
+  }
   Outcome outcome{exit_created, created->bundle.string() + "\n", notice};
   if (created->registration_failure) outcome.err += *created->registration_failure + "\n";
   return outcome;

@@ -22,11 +22,11 @@ builder::BuildEnvironment real_build_environment(const std::optional<std::filesy
   return environment;
 }
 
-std::optional<CreatedApp> create_and_register(const builder::BuildEnvironment& environment,
-                                              const builder::BuildRequest& request,
-                                              const std::optional<desktop::XdgDirs>& dirs) {
+Result<CreatedApp> create_and_register(const builder::BuildEnvironment& environment,
+                                       const builder::BuildRequest& request,
+                                       const std::optional<desktop::XdgDirs>& dirs) {
   auto bundle = builder::build_bundle(environment, request);
-  if (!bundle) return std::nullopt;
+  if (!bundle) return Error{bundle.error()};
   CreatedApp created;
   created.bundle = *bundle;
   const Status registered = dirs ? desktop::register_bundle(*dirs, created.bundle, request.name, request.url)

@@ -22,10 +22,10 @@ struct CreatedApp {
   std::optional<std::string> registration_failure;
 };
 
-// Nothing when the build failed (the builder has said why on stderr).
-// Without `dirs` (no usable home folder) the app cannot be registered.
-std::optional<CreatedApp> create_and_register(const builder::BuildEnvironment& environment,
-                                              const builder::BuildRequest& request,
-                                              const std::optional<desktop::XdgDirs>& dirs);
+// What failed when the build did. Without `dirs` (no usable home folder)
+// the app cannot be registered.
+Result<CreatedApp> create_and_register(const builder::BuildEnvironment& environment,
+                                       const builder::BuildRequest& request,
+                                       const std::optional<desktop::XdgDirs>& dirs);
 
 }  // namespace vellmark::maker

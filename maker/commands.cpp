@@ -19,10 +19,12 @@ CommandTable maker_commands(const shell::LinkOpener& opener) {
                            auto created =
                                create_and_register(real_build_environment(shell::resource_folder()),
                                                    {args[0], args[1], args[2]}, desktop::xdg_dirs_from_environment());
+                           // The form shows its fixed message; what failed goes here.
+                           if (!created) std::cerr << "Create failed: " << created.error() << std::endl;
                            if (created && created->registration_failure) {
                              std::cerr << *created->registration_failure << std::endl;
                            }
-                           return nlohmann::json(created.has_value());
+                           return nlohmann::json(static_cast<bool>(created));
                          },
                          Lane::builds};
   table["open_preview_window"] = {{"name", "url"}, [](shell::Window& caller, const Args& args) -> Answer {

@@ -1,5 +1,7 @@
 #include "bundle_builder.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
@@ -50,18 +52,29 @@ Result<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, con
 
   fs::create_directories(downloads, error);
   if (error) return Error{"cannot make " + downloads.string() + ": " + error.message()};
-  const fs::path contents = bundle / contents_folder;
+  // Built under a hidden name of its own and given its name only once whole:
+  // a failed build leaves nothing that would block the next try.
+  std::string building = (downloads / ("." + name + std::string(bundle_suffix) + ".XXXXXX")).native();
+  if (::mkdtemp(building.data()) == nullptr) return Error{"cannot make " + building + ": " + std::strerror(errno)};
+  // mkdtemp makes it 0700; a bundle is as readable as any folder the user makes.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(building.c_str(), 0777 & ~mask);
+  const fs::path contents = fs::path(building) / contents_folder;
   const fs::path resources = contents / resources_folder;
   const fs::path scratch = resources / iconset_folder;
-  for (const fs::path& folder : {bundle, contents, contents / macos_folder, resources, scratch}) {
-    if (Status made = make_folder(folder); !made) return Error{made.error()};
+  for (const fs::path& folder : {contents, contents / macos_folder, resources, scratch}) {
+    if (Status made = make_folder(folder); !made) {
+      fs::remove_all(building, error);
+      return Error{made.error()};
+    }
   }
 
   if (records.icons_folder) {
     std::lock_guard icons_lock(records.icons_folder->mutex);
     records.icons_folder->text = scratch.native();
   }
-  return BundlePaths{bundle, scratch};
+  return BundlePaths{building, scratch, bundle};
 }
 
 Status run_runtime_stage(const BundlePaths& paths, const std::optional<fs::path>& resource_folder) {
@@ -93,8 +106,18 @@ Result<fs::path> build_bundle(const BuildEnvironment& environment, const BuildRe
                              environment.resource_folder);
   }
   if (built) built = run_runtime_stage(*paths, environment.resource_folder);
-  if (!built) return Error{built.error()};
-  return paths->bundle;
+  // The name is claimed here, never over an app that another Create
+  // finished meanwhile.
+  if (built && ::renameat2(AT_FDCWD, paths->bundle.c_str(), AT_FDCWD, paths->finished.c_str(), RENAME_NOREPLACE) != 0) {
+    built = Error{errno == EEXIST ? paths->finished.string() + " already exists"
+                                  : "cannot name " + paths->finished.string() + ": " + std::strerror(errno)};
+  }
+  if (!built) {
+    std::error_code ignored;
+    fs::remove_all(paths->bundle, ignored);
+    return Error{built.error()};
+  }
+  return paths->finished;
 }
 
 }  // namespace vellmark::builder

@@ -1,7 +1,8 @@
 #pragma once
 // The body of create_app: writes <name>.app into the user's Downloads folder
 // in a fixed order (folders, icon, Info.plist, config.json, runtime last) and
-// answers whether every stage succeeded. Nothing is rolled back on failure.
+// answers whether every stage succeeded. The bundle is built under a hidden
+// name and takes its own only when whole; a failed build leaves nothing.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,8 +35,8 @@ struct BuildEnvironment {
   PathRecords records;
 };
 
-// Refuses an existing bundle path, creates the folder skeleton and answers
-// where this build writes; the paths are also noted in `records`, each held
+// Refuses an existing bundle path, creates the folder skeleton under a hidden
+// name in the same folder and answers where this build writes; the paths are also noted in `records`, each held
 // locked while the stage runs. Later stages take the answer, never the records.
 Result<BundlePaths> run_directory_stage(const std::optional<std::filesystem::path>& home, const std::string& name,
                                         const PathRecords& records = {});

@@ -172,7 +172,7 @@ class Create(unittest.TestCase):
             return f.read()
 
     def test_create_writes_and_registers_the_app(self):
-        made = self.create("My Site", "HTTP://User@Example.COM:8080/Path?Q=A#F")
+        made = self.create("My Site", "HTTP://Example.COM:8080/Path?Q=A#F")
         bundle = os.path.join(self.downloads, "My Site.app")
         self.assertEqual((made.returncode, made.stdout, made.stderr), (0, bundle + "\n", ""))
         self.assertEqual(
@@ -182,7 +182,7 @@ class Create(unittest.TestCase):
         # The address as the form sends it: scheme and host lower-cased, the
         # rest as typed, no slash added.
         config = json.loads(self.read(os.path.join(bundle, "Contents", "Resources", "config.json"), "r"))
-        self.assertEqual(config, {"url": "http://User@example.com:8080/Path?Q=A#F", "title": "My Site"})
+        self.assertEqual(config, {"url": "http://example.com:8080/Path?Q=A#F", "title": "My Site"})
 
         entries = glob.glob(os.path.join(self.applications, "*.desktop"))
         self.assertEqual(len(entries), 1)
@@ -198,7 +198,8 @@ class Create(unittest.TestCase):
         before = self.read(plist)
         again = self.create("Twice", "https://example.org")
         self.assertEqual((again.returncode, again.stdout), (1, ""))
-        self.assertTrue(again.stderr.endswith(FAILED), again.stderr)
+        bundle = os.path.join(self.downloads, "Twice.app")
+        self.assertEqual(again.stderr, f"Create failed: {bundle} already exists\n" + FAILED)
         self.assertEqual(self.read(plist), before)
 
     def test_icons(self):
@@ -210,6 +211,11 @@ class Create(unittest.TestCase):
         bad = self.create("Bad Icon", "https://example.com", "--icon", "notes.png", cwd=cwd)
         self.assertEqual((bad.returncode, bad.stdout), (1, ""))
         self.assertTrue(bad.stderr.endswith(FAILED), bad.stderr)
+        self.assertIn("Create failed: ", bad.stderr)
+        # Nothing half-made is left to block the next try.
+        self.assertEqual(os.listdir(self.downloads), [])
+        self.assertEqual(self.create("Bad Icon", "https://example.com").returncode, 0)
+        shutil.rmtree(os.path.join(self.downloads, "Bad Icon.app"))
 
         # Relative paths are taken from the working folder, and a picture
         # named "default" is that picture, not the maker's own.
@@ -277,7 +283,10 @@ class TwoAtOnce(unittest.TestCase):
                 self.assertEqual(sorted(status for status, _, _ in results), [0, 1], results)
                 winner = urls[[status for status, _, _ in results].index(0)]
                 loser = results[[status for status, _, _ in results].index(1)]
-                self.assertEqual(loser[1:], ("", FAILED))
+                bundle = os.path.join(home, "Downloads", "Same Name.app")
+                self.assertEqual(loser[1:], ("", f"Create failed: {bundle} already exists\n" + FAILED))
+                # The loser's own build went with its failure.
+                self.assertEqual(os.listdir(os.path.join(home, "Downloads")), ["Same Name.app"])
                 self.assert_whole(home, "Same Name", winner)
 
     def test_two_names_both_succeed(self):

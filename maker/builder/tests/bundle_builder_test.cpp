@@ -79,24 +79,6 @@ std::string run_command(const std::string& command) {
   return output;
 }
 
-const std::set<std::string> skeleton = {"Contents", "Contents/MacOS", "Contents/Resources",
-                                        "Contents/Resources/icon.iconset"};
-
-std::set<std::string> skeleton_with(std::initializer_list<std::string> more) {
-  auto entries = skeleton;
-  entries.insert(more.begin(), more.end());
-  return entries;
-}
-
-std::set<std::string> ten_images() {
-  std::set<std::string> images;
-  for (const char* name :
-       {"icon_512x512@2x.png", "icon_512x512.png", "icon_256x256@2x.png", "icon_256x256.png", "icon_128x128@2x.png",
-        "icon_128x128.png", "icon_32x32@2x.png", "icon_32x32.png", "icon_16x16@2x.png", "icon_16x16.png"})
-    images.insert(std::string("Contents/Resources/icon.iconset/") + name);
-  return images;
-}
-
 const std::set<std::string> complete_bundle = {"Contents",
                                                "Contents/Info.plist",
                                                "Contents/MacOS",
@@ -146,7 +128,13 @@ TEST(CreateApp, BuildsTheCompleteBundleWithTheRealTools) {
 
   // The records keep the last build's paths.
   EXPECT_EQ(bench.app_folder.text, bench.bundle().string());
-  EXPECT_EQ(bench.icons_folder.text, (bench.bundle() / "Contents" / "Resources" / "icon.iconset").string());
+  // The icon set was made inside the bundle while it was built under its hidden name.
+  const fs::path iconset(bench.icons_folder.text);
+  EXPECT_EQ(iconset.parent_path().parent_path().parent_path().parent_path(), bench.downloads());
+  EXPECT_TRUE(iconset.parent_path().parent_path().parent_path().filename().string().starts_with(".My Site.app."))
+      << iconset;
+  EXPECT_EQ(iconset.filename(), "icon.iconset");
+  EXPECT_FALSE(fs::exists(iconset.parent_path().parent_path().parent_path()));
 }
 
 TEST(CreateApp, MakesAMissingDownloadsFolderAndFoldersUnderTheUmask) {
@@ -208,7 +196,16 @@ void use_header_sips(Workbench& bench) {
 const std::set<std::string> other_bundle_tree = {"Contents", "Contents/Info.plist", "Contents/MacOS",
                                                  "Contents/MacOS/VellmarkApp"};
 
-TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
+// A failed build leaves nothing in Downloads but what was there before
+// (another app's bundle, in some cases): a retry is never blocked by a part.
+void nothing_left(Workbench& b) {
+  std::set<std::string> top;
+  for (const auto& entry : fs::directory_iterator(b.downloads())) top.insert(entry.path().filename().string());
+  top.erase("Other.app");
+  EXPECT_TRUE(top.empty()) << *top.begin();
+}
+
+TEST(CreateApp, FailuresAnswerFalseAndLeaveNothingBehind) {
   const FailureCase cases[] = {
       {"home folder unknown", [](Workbench& b) { b.environment.home.reset(); },
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
@@ -236,37 +233,15 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
        },
        ""},
       {"third resize fails", [](Workbench& b) { write_fake_sips(b.environment.sips, b.root.path() / "sips.log", 3); },
-       [](Workbench& b) {
-         EXPECT_EQ(tree_of(b.bundle()), skeleton_with({"Contents/Resources/icon.iconset/icon_512x512@2x.png",
-                                                       "Contents/Resources/icon.iconset/icon_512x512.png"}));
-       },
-       ""},
+       nothing_left, ""},
       {"packing fails",
        [](Workbench& b) { write_fake_iconutil(b.environment.iconutil, b.root.path() / "iconutil.log", 2); },
-       [](Workbench& b) {
-         auto expected = skeleton;
-         expected.merge(ten_images());
-         EXPECT_EQ(tree_of(b.bundle()), expected);
-       },
-       ""},
+       nothing_left, ""},
       {"property-list template missing", [](Workbench& b) { fs::remove(b.assets() / "Info.plist.template"); },
-       [](Workbench& b) {
-         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/MacOS", "Contents/Resources",
-                                                               "Contents/Resources/icon.icns"}));
-       },
+       nothing_left, ""},
+      {"configuration template missing", [](Workbench& b) { fs::remove(b.assets() / "config.json"); }, nothing_left,
        ""},
-      {"configuration template missing", [](Workbench& b) { fs::remove(b.assets() / "config.json"); },
-       [](Workbench& b) {
-         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/Info.plist", "Contents/MacOS",
-                                                               "Contents/Resources", "Contents/Resources/icon.icns"}));
-       },
-       ""},
-      {"runtime resource missing", [](Workbench& b) { fs::remove(b.assets() / "VellmarkApp.template"); },
-       [](Workbench& b) {
-         auto expected = complete_bundle;
-         expected.erase("Contents/MacOS/VellmarkApp");
-         EXPECT_EQ(tree_of(b.bundle()), expected);
-       },
+      {"runtime resource missing", [](Workbench& b) { fs::remove(b.assets() / "VellmarkApp.template"); }, nothing_left,
        ""},
       {"refused input: name with a slash", [](Workbench& b) { b.request.name = "Evil/Name"; },
        [](Workbench& b) { EXPECT_TRUE(tree_of(b.home()).empty()); }, ""},
@@ -296,11 +271,7 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
          b.request.icon = (b.assets() / "app.png").string();
          b.environment.resource_folder.reset();
        },
-       [](Workbench& b) {
-         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/MacOS", "Contents/Resources",
-                                                               "Contents/Resources/icon.icns"}));
-       },
-       "failed to resolve info.plist file\n"},
+       nothing_left, "failed to resolve info.plist file\n"},
 
       // What a real disk does.
       {"Downloads is a file", [](Workbench& b) { write_file(b.downloads(), "not a folder"); },
@@ -315,35 +286,18 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
          EXPECT_FALSE(fs::exists(fs::symlink_status(b.root.path() / "gone")));
        },
        ""},
-      {"disk full while writing icon.icns", use_header_sips,
-       [](Workbench& b) {
-         // The ten pictures stay; neither the icon file nor a part of it is left.
-         auto expected = skeleton;
-         expected.merge(ten_images());
-         EXPECT_EQ(tree_of(b.bundle()), expected);
-       },
-       std::nullopt, 16 * 1024, true},
+      {"disk full while writing icon.icns", use_header_sips, nothing_left, std::nullopt, 16 * 1024, true},
       {"disk full while writing the runtime",
        [](Workbench& b) { write_file(b.assets() / "VellmarkApp.template", std::string(64 * 1024, 'r'), 0755); },
-       [](Workbench& b) {
-         // No runtime cut short that would start and crash.
-         auto expected = complete_bundle;
-         expected.erase("Contents/MacOS/VellmarkApp");
-         EXPECT_EQ(tree_of(b.bundle()), expected);
-       },
-       "", 16 * 1024, true},
-      {"resource folder vanished before Create", [](Workbench& b) { fs::remove_all(b.resources()); },
-       [](Workbench& b) { EXPECT_EQ(tree_of(b.bundle()), skeleton); }, std::nullopt, std::nullopt, true},
+       nothing_left, "", 16 * 1024, true},
+      {"resource folder vanished before Create", [](Workbench& b) { fs::remove_all(b.resources()); }, nothing_left,
+       std::nullopt, std::nullopt, true},
       {"resource folder vanished while packing the icon",
        [](Workbench& b) {
          write_script(b.environment.iconutil,
                       "rm -rf '" + b.resources().string() + "'\nprintf 'icns' > \"${3%.iconset}.icns\"\n");
        },
-       [](Workbench& b) {
-         EXPECT_EQ(tree_of(b.bundle()), (std::set<std::string>{"Contents", "Contents/MacOS", "Contents/Resources",
-                                                               "Contents/Resources/icon.icns"}));
-       },
-       "", std::nullopt, true},
+       nothing_left, "", std::nullopt, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -367,12 +321,17 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveWhatWasWritten) {
       EXPECT_EQ(read_file(other / "Contents" / "MacOS" / "VellmarkApp"), runtime_bytes);
     }
 
-    // Whatever was left blocks a retry with the same name and is not touched by it.
+    // Nothing left blocks a retry: it fails only while the cause is still
+    // there, leaving the same, or makes the whole app once it has passed.
     const auto left = tree_of(bench.home());
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(bench.create());
+    const bool again = bench.create();
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(tree_of(bench.home()), left);
+    if (again) {
+      EXPECT_EQ(tree_of(bench.bundle()), complete_bundle);
+    } else {
+      EXPECT_EQ(tree_of(bench.home()), left);
+    }
   }
 }
 
@@ -386,7 +345,7 @@ TEST(RuntimeStage, CopyKeepsThePermissionBitsAndReplacesAnExistingFile) {
       if (existing) write_file(target, "an older, longer runtime file", 0600);
       fs::create_directories(target.parent_path());
       fs::permissions(bench.assets() / "VellmarkApp.template", static_cast<fs::perms>(mode));
-      ASSERT_TRUE(run_runtime_stage({bench.bundle(), {}}, bench.resources()));
+      ASSERT_TRUE(run_runtime_stage({bench.bundle(), {}, bench.bundle()}, bench.resources()));
       EXPECT_EQ(read_file(target), runtime_bytes);
       EXPECT_EQ(file_mode(target), mode);
     }
@@ -396,7 +355,7 @@ TEST(RuntimeStage, CopyKeepsThePermissionBitsAndReplacesAnExistingFile) {
 TEST(RuntimeStage, UnknownResourceFolderWritesItsMessage) {
   Workbench bench;
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_runtime_stage({bench.bundle(), {}}, std::nullopt));
+  EXPECT_FALSE(run_runtime_stage({bench.bundle(), {}, bench.bundle()}, std::nullopt));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to resolve VellmarkApp file\n");
 }
 

@@ -21,7 +21,7 @@ class IconStageTest : public ::testing::Test {
   }
   fs::path resources() const { return root.path() / "resources"; }
   fs::path scratch() const { return root.path() / "Resources" / "icon.iconset"; }
-  BundlePaths paths() const { return {root.path(), scratch()}; }
+  BundlePaths paths() const { return {root.path(), scratch(), root.path()}; }
   fs::path icns() const { return root.path() / "Resources" / "icon.icns"; }
   fs::path source() const { return root.path() / "my pictures" / "my icon.png"; }
   fs::path sips_log() const { return root.path() / "sips.log"; }

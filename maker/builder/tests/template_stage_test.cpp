@@ -20,7 +20,7 @@ constexpr const char* address_placeholder = "https://placeholder.example";
 class TemplateStageTest : public ::testing::Test {
  public:
   void SetUp() override { fs::create_directories(bundle() / "Contents" / "Resources"); }
-  BundlePaths paths() const { return {bundle(), bundle() / "Contents" / "Resources" / "icon.iconset"}; }
+  BundlePaths paths() const { return {bundle(), bundle() / "Contents" / "Resources" / "icon.iconset", bundle()}; }
   fs::path bundle() const { return root.path() / "Downloads" / "My Site.app"; }
   fs::path resources() const { return root.path() / "resources"; }
   fs::path plist() const { return bundle() / "Contents" / "Info.plist"; }
