@@ -33,7 +33,10 @@ NOTICE_TEXT = "The page stopped working"
 
 
 def lines(program):
-    return program.output().splitlines()
+    """The program's own lines. Without a session bus, as here, the engine's
+    sandboxed page processes warn that they reach none (GLib's "** (...)"
+    lines, each after an empty one); those are the engine's, not ours."""
+    return [line for line in program.output().splitlines() if line and not line.startswith("** (")]
 
 
 class RuntimeRecovery(harness.SiteFixture, unittest.TestCase):
@@ -162,7 +165,7 @@ class RuntimeRecoveryBeforeTheSite(unittest.TestCase):
                              what="the site to be asked again")
             site.release()
             self.assertEqual(site.requests, ["/held?x=1"] * 2)
-            self.assertEqual(program.output().splitlines(), [RELOADING.format("main")])
+            self.assertEqual(lines(program), [RELOADING.format("main")])
             driver = harness.AttachedWebDriver(port)
             self.addCleanup(driver.quit)
             harness.wait_for(lambda: driver.execute("return document.readyState === 'complete' && location.href")
