@@ -1163,9 +1163,56 @@ def command_name(pid):
         return ""
 
 
+UPLOAD = """<html><head><title>Upload</title></head><body>
+<input id="file" type="file">
+<script>
+document.getElementById("file").onchange = (event) => {
+  const reader = new FileReader();
+  reader.onload = () => fetch("/got?" + encodeURIComponent(reader.result));
+  reader.readAsText(event.target.files[0]);
+};
+</script></body></html>"""
+
+
 class Sandbox(SiteAppCase):
     """The page's process runs shut in by the engine's sandbox: a flaw a page
-    exploited there would find none of the user's files."""
+    exploited there would find none of the user's files, while a file the
+    user picks still reaches the page."""
+
+    PAGES = {"/": START, "/upload": UPLOAD}
+
+    def test_a_file_the_user_picks_reaches_the_page(self):
+        attachment = os.path.join(self.xvfb.home, "minutes.txt")
+        with open(attachment, "w") as f:
+            f.write("the minutes")
+        type(self).apps += 1
+        name = "Upload " + "ABCDEFGHIJKLMNOP"[self.apps]
+        app = make_bundle(self.folder, name, "com.vellmark.Upload" + str(self.apps), self.site.url + "/upload")
+        # Without automation, which would open no file chooser.
+        program = harness.Program([app], self.xvfb.env(**self.bus.env()))
+        self.addCleanup(program.kill)
+        display = self.xvfb.display
+        window = harness.wait_for(lambda: program.alive() and harness.windows_named(display, name),
+                                  what="the window")[0]
+        harness.wait_for(lambda: "/upload" in self.site.requests, what="the page")
+        harness.xdotool(display, "windowfocus", "--sync", window)
+        # The keyboard's way to the field and its chooser.
+        harness.xdotool(display, "key", "Tab", "space")
+        chooser = harness.wait_for(lambda: harness.windows_named(display, "Select File.*"), what="the chooser")[0]
+        harness.xdotool(display, "windowfocus", "--sync", chooser)
+        harness.xdotool(display, "key", "ctrl+l")
+        harness.xdotool(display, "type", attachment)
+        # The first Return may only take the typed path into the location field.
+        for _ in range(3):
+            harness.xdotool(display, "key", "Return")
+            try:
+                harness.wait_for(lambda: not harness.windows_named(display, "Select File.*"), timeout=3,
+                                 what="the chooser to close")
+                break
+            except AssertionError:
+                continue
+        harness.wait_for(lambda: "/got?the%20minutes" in self.site.requests, what="the file's text at the site",
+                         detail=lambda: str(self.site.requests))
 
     def test_the_pages_process_sees_none_of_the_users_files(self):
         secret = os.path.join(self.xvfb.home, "secret.txt")
