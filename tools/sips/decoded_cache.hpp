@@ -2,13 +2,21 @@
 // The last picture sips decoded, kept as 8-bit RGBA for the next run on the
 // same source. Making an icon set runs sips ten times on one picture, and
 // for a large photograph inflating its pixel data is most of each run; with
-// this only the first run inflates it. The copy is found by the source's
-// bytes (their length and checksum), never by its name or time, so a
-// changed source is always decoded afresh.
-#include <filesystem>
+// this only the first run inflates it.
+//
+// The copy is found by the SHA-256 of the source's whole bytes, never by its
+// name, time or a plain checksum: a checksum can be matched by a forged file
+// of the same length, which would then be given the earlier picture. It is
+// kept only in a folder no one else can write to: the user's runtime folder,
+// owned by the user with mode 0700 and not a link, where it lies in a folder
+// of the same kind; anywhere else another user could plant the pixels or
+// make a link choose where the copy is written, so nothing is kept or read
+// there, and sips just decodes. Nor where the processor cannot hash quickly
+// (sha256.hpp): hashing would then cost what it saves.
 #include <optional>
 #include <string_view>
 
+#include "common/file_descriptor.hpp"
 #include "file_bytes.hpp"
 #include "rgba_image.hpp"
 
@@ -18,21 +26,23 @@ namespace vellmark::tools {
 // so it is neither kept nor looked for.
 inline constexpr std::size_t min_kept_source_bytes = std::size_t{1} << 20;
 
-// Where the copy lives: a folder in the user's runtime folder (memory-backed,
-// private to the user, emptied at log-out), or nothing when there is none.
-std::optional<std::filesystem::path> decoded_cache_folder();
+// The folder the copy lives in, opened, made in the runtime folder when
+// missing; nothing when there is no such folder that only the user can
+// write to, or no quick hash.
+std::optional<FileDescriptor> open_decoded_cache_folder();
 
 // The picture decoded from the bytes the file `source` holds now, if kept in
-// `folder`; its pixels are read where they lie in the kept file.
+// `folder` and the source is a PNG of its size; its pixels are read where
+// they lie in the kept file.
 struct KeptPicture {
   MappedFile file;
   RgbaView picture;
 };
-std::optional<KeptPicture> find_decoded(const std::filesystem::path& folder, const std::filesystem::path& source);
+std::optional<KeptPicture> find_decoded(const FileDescriptor& folder, const char* source);
 
 // Keeps `picture` (at most max_decoded_bytes) as the one decoded from `source`, replacing whatever was
 // kept. Best effort: a folder that takes no writes only costs the next run
 // a decode.
-void keep_decoded(const std::filesystem::path& folder, std::string_view source, const RgbaImage& picture);
+void keep_decoded(const FileDescriptor& folder, std::string_view source, const RgbaImage& picture);
 
 }  // namespace vellmark::tools

@@ -1,6 +1,5 @@
 #include "file_bytes.hpp"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -12,7 +11,6 @@
 #include <system_error>
 #include <utility>
 
-#include "common/file_descriptor.hpp"
 #include "common/file_io.hpp"
 
 namespace vellmark::tools {
@@ -24,16 +22,15 @@ MappedFile::~MappedFile() {
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : address_(std::exchange(other.address_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
-std::optional<MappedFile> map_file(const std::filesystem::path& path, std::size_t limit) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<MappedFile> map_file(int file, std::size_t limit) {
   struct stat info {};
-  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+  if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
       static_cast<std::uint64_t>(info.st_size) > limit) {
     return std::nullopt;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   // Populated now: one call instead of a fault per few pages.
-  void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);
   if (address == MAP_FAILED) return std::nullopt;
   return MappedFile(address, size);
 }

@@ -44,8 +44,8 @@ class MappedFile {
   std::size_t size_;
 };
 
-// The regular file at `path` if it holds between 1 and `limit` bytes.
-std::optional<MappedFile> map_file(const std::filesystem::path& path, std::size_t limit);
+// The open regular file if it holds between 1 and `limit` bytes.
+std::optional<MappedFile> map_file(int file, std::size_t limit);
 
 // As vellmark::read_file: the whole file, refused above `limit` bytes with
 // the same errors, in memory of the file's size.

@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
   // others start from the picture it kept.
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(request.source, error);
-  const std::optional<std::filesystem::path> cache =
-      !error && size >= min_kept_source_bytes && size <= max_source_bytes ? decoded_cache_folder() : std::nullopt;
-  if (const std::optional<KeptPicture> kept = cache ? find_decoded(*cache, request.source) : std::nullopt) {
+  const std::optional<vellmark::FileDescriptor> cache =
+      !error && size >= min_kept_source_bytes && size <= max_source_bytes ? open_decoded_cache_folder() : std::nullopt;
+  if (const std::optional<KeptPicture> kept = cache ? find_decoded(*cache, request.source.c_str()) : std::nullopt) {
     return write_resized(request, resize_picture(kept->picture, request.height, request.width));
   }
 

@@ -1,6 +1,7 @@
 // Runs the built sips the way the icon stage does and checks what it wrote.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,13 +10,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <optional>
 
 #include "common/png_header.hpp"
 #include "decoded_cache.hpp"
 #include "png_fixture.hpp"
 #include "resize_request.hpp"
 #include "scratch_dir.hpp"
+#include "sha256.hpp"
 #include "tool_run.hpp"
 
 namespace vellmark::tools {
@@ -365,38 +370,128 @@ TEST(SipsRun, LargeReductionAveragesFineDetail) {
   }
 }
 
+// Noise, so that the file is large enough to be worth keeping decoded.
+std::string noise_png(std::uint32_t shade) {
+  PngPicture picture{400, 400, 16, testing::png_rgba, {}, {}};
+  std::uint32_t state = 12345 + shade;
+  picture.pixels.resize(std::size_t{400} * 400 * 8);
+  for (char& byte : picture.pixels) {
+    state = state * 1664525U + 1013904223U;
+    byte = static_cast<char>(state >> 24);
+  }
+  std::string png = testing::encode_png(picture);
+  EXPECT_GE(png.size(), min_kept_source_bytes);
+  return png;
+}
+
+// The same picture grown to `length` bytes by a text chunk before its end,
+// so that two different pictures can have one length.
+std::string padded_png(std::string png, std::size_t length) {
+  constexpr std::size_t end_chunk = 12, chunk_overhead = 12;
+  const std::string keyword("pad\0", 4);
+  EXPECT_GE(length, png.size() + chunk_overhead + keyword.size());
+  const std::string text = keyword + std::string(length - png.size() - chunk_overhead - keyword.size(), 'x');
+  png.insert(png.size() - end_chunk, testing::png_chunk("tEXt", text));
+  return png;
+}
+
+std::uint32_t crc32_of(std::string_view bytes) {
+  return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+// The bytes `make(patch)` for a four-byte patch chosen so that their CRC-32
+// is `wanted`, if there is one. CRC-32 is affine in the message bits, so
+// the patch is solved for bit by bit, as a forger would.
+std::optional<std::string> with_crc32(const std::function<std::string(std::uint32_t)>& make, std::uint32_t wanted) {
+  const std::uint32_t base = crc32_of(make(0));
+  // Per pivot bit of the CRC change: the change and the patch bits giving it.
+  std::array<std::uint32_t, 32> change{}, patch{};
+  for (int bit = 0; bit < 32; ++bit) {
+    std::uint32_t v = crc32_of(make(std::uint32_t{1} << bit)) ^ base, p = std::uint32_t{1} << bit;
+    for (int pivot = 31; pivot >= 0 && v != 0; --pivot) {
+      if ((v >> pivot & 1) == 0) continue;
+      if (change[pivot] == 0) {
+        change[pivot] = v;
+        patch[pivot] = p;
+        break;
+      }
+      v ^= change[pivot];
+      p ^= patch[pivot];
+    }
+  }
+  std::uint32_t rest = wanted ^ base, found = 0;
+  for (int pivot = 31; pivot >= 0; --pivot) {
+    if ((rest >> pivot & 1) == 0) continue;
+    if (change[pivot] == 0) return std::nullopt;
+    rest ^= change[pivot];
+    found ^= patch[pivot];
+  }
+  std::string bytes = make(found);
+  if (crc32_of(bytes) != wanted) return std::nullopt;
+  return bytes;
+}
+
+void put_le32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Points XDG_RUNTIME_DIR at a folder, or nowhere, for one scope.
+class RuntimeFolderVariable {
+ public:
+  RuntimeFolderVariable() {
+    if (const char* before = std::getenv("XDG_RUNTIME_DIR")) saved_ = before;
+  }
+  ~RuntimeFolderVariable() {
+    if (saved_)
+      ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  RuntimeFolderVariable(const RuntimeFolderVariable&) = delete;
+  RuntimeFolderVariable& operator=(const RuntimeFolderVariable&) = delete;
+  void set(const std::optional<fs::path>& folder) {
+    if (folder)
+      ::setenv("XDG_RUNTIME_DIR", folder->c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A folder made as a session makes the runtime folder: the user's own,
+// closed to everyone else.
+void make_private_folder(const fs::path& folder) {
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+}
+
+// Every name under `folder`, links not followed, with what each is.
+std::vector<std::string> tree(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const fs::file_status status = entry.symlink_status();
+    names.push_back(fs::relative(entry.path(), folder).string() + " " +
+                    std::to_string(static_cast<int>(status.type())) + " " +
+                    std::to_string(static_cast<int>(status.permissions())));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // An icon set is ten runs on one picture: the first keeps the decoded
 // picture in the user's runtime folder and the others start from it. What
 // they write must be exactly what a run without it writes, and a changed or
 // damaged copy must never show.
 TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
+  if (!sha256_instructions_available()) GTEST_SKIP() << "nothing is kept without the SHA instructions";
   ScratchDir dir;
-  // Noise, so that the file is large enough to be worth keeping decoded.
-  auto picture = [](std::uint32_t shade) {
-    PngPicture picture{400, 400, 16, testing::png_rgba, {}, {}};
-    std::uint32_t state = 12345 + shade;
-    picture.pixels.resize(std::size_t{400} * 400 * 8);
-    for (char& byte : picture.pixels) {
-      state = state * 1664525U + 1013904223U;
-      byte = static_cast<char>(state >> 24);
-    }
-    std::string png = testing::encode_png(picture);
-    EXPECT_GE(png.size(), min_kept_source_bytes);
-    return png;
-  };
-  // The same picture grown to `length` bytes by a text chunk before its end,
-  // so that two different pictures can have one length.
-  auto padded = [](std::string png, std::size_t length) {
-    constexpr std::size_t end_chunk = 12, chunk_overhead = 12;
-    const std::string keyword("pad\0", 4);
-    EXPECT_GE(length, png.size() + chunk_overhead + keyword.size());
-    const std::string text = keyword + std::string(length - png.size() - chunk_overhead - keyword.size(), 'x');
-    png.insert(png.size() - end_chunk, testing::png_chunk("tEXt", text));
-    return png;
-  };
   const fs::path runtime = dir.path() / "runtime";
   const fs::path kept = runtime / "vellmark-sips" / "last-decoded-picture";
   fs::create_directories(runtime);
+  // As a session makes it: the user's own, closed to everyone else.
+  fs::permissions(runtime, fs::perms::owner_all);
   const char* before = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = before ? before : "";
   auto runtime_folder = [&](bool set) {
@@ -421,15 +516,15 @@ TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
       {"first run keeps the picture", 0},
       {"second run starts from it", 0},
       {"a changed picture is decoded afresh", 7},
-      {"a cut kept copy is not used", 7, "VMRGBA01\0\0"},
+      {"a cut kept copy is not used", 7, "VMRGBA02\0\0"},
       {"a padded picture is decoded afresh", 7, "", 1400000},
       {"another picture of the same length is decoded afresh", 9, "", 1400000},
   };
   std::string last_small;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
-    const std::string source = picture(static_cast<std::uint32_t>(step.shade));
-    write_bytes(dir.path() / "in.png", step.length ? padded(source, step.length) : source);
+    const std::string source = noise_png(static_cast<std::uint32_t>(step.shade));
+    write_bytes(dir.path() / "in.png", step.length ? padded_png(source, step.length) : source);
     if (*step.damage) write_bytes(kept, step.damage);
     runtime_folder(false);
     const std::string expected_small = resized(16);
@@ -452,6 +547,218 @@ TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
     ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else
     ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A source forged to the kept picture's length and CRC-32 is a different
+// file, and must not be given the kept picture's pixels (it was): a PNG of
+// other pixels is decoded, and a file that is no PNG at all is refused.
+TEST(SipsRun, ASourceForgedToTheKeptCopysLengthAndChecksumIsNotGivenItsPixels) {
+  if (!sha256_instructions_available()) GTEST_SKIP() << "nothing is kept without the SHA instructions";
+  constexpr std::size_t length = 1400000;
+  const std::string original = padded_png(noise_png(7), length);
+  // Another picture of four bytes less, and four chosen bytes after its end
+  // chunk, where decoders stop reading.
+  const std::string other = padded_png(noise_png(9), length - 4) + "....";
+  const auto other_png = [&other](std::uint32_t patch) {
+    std::string bytes = other;
+    put_le32(bytes, bytes.size() - 4, patch);
+    return bytes;
+  };
+  // The original with its signature spoilt and its last four bytes chosen.
+  const auto not_png = [&original](std::uint32_t patch) {
+    std::string bytes = original;
+    bytes[0] = 'X';
+    put_le32(bytes, bytes.size() - 4, patch);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(std::uint32_t)> forge;
+    bool is_png;
+  } cases[] = {
+      {"a PNG of other pixels", other_png, true},
+      {"a file that is no PNG", not_png, false},
+  };
+
+  ScratchDir dir;
+  RuntimeFolderVariable runtime_variable;
+  const fs::path runtime = dir.path() / "runtime";
+  make_private_folder(runtime);
+  const fs::path source = dir.path() / "in.png", target = dir.path() / "out.png";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> forged = with_crc32(c.forge, crc32_of(original));
+    ASSERT_TRUE(forged) << "no patch gives the checksum";
+    ASSERT_EQ(forged->size(), original.size());
+    ASSERT_NE(*forged, original);
+
+    runtime_variable.set(std::nullopt);
+    write_bytes(source, *forged);
+    const ToolRun decoded = sips(source, 16, 16, target);
+    const std::string expected = decoded.exit_code == 0 ? testing::read_bytes(target) : "";
+    fs::remove(target);
+    ASSERT_EQ(decoded.exit_code == 0, c.is_png) << decoded.standard_error;
+
+    // The original is decoded and kept; then the forgery takes its place.
+    runtime_variable.set(runtime);
+    write_bytes(source, original);
+    ASSERT_EQ(sips(source, 16, 16, target).exit_code, 0);
+    const std::string original_small = testing::read_bytes(target);
+    fs::remove(target);
+    ASSERT_TRUE(fs::exists(runtime / "vellmark-sips" / "last-decoded-picture"));
+    write_bytes(source, *forged);
+    const ToolRun run = sips(source, 16, 16, target);
+    if (c.is_png) {
+      ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+      EXPECT_TRUE(testing::read_bytes(target) == expected) << "not what decoding the forgery gives";
+      EXPECT_TRUE(testing::read_bytes(target) != original_small) << "the kept picture's pixels";
+    } else {
+      expect_one_error_line(run);
+      EXPECT_NE(run.standard_error.find("not a PNG image"), std::string::npos) << run.standard_error;
+      EXPECT_FALSE(fs::exists(target));
+    }
+    fs::remove(target);
+  }
+}
+
+// The kept copy is read and written only in the user's runtime folder when
+// that is theirs alone (owned by them, mode 0700, not a link), and only in a
+// folder of the same kind in it, never through a link: a copy planted where
+// another user could put it must not show, and no copy may be written
+// there. Each case lays out a runtime folder holding a planted copy, a sound
+// copy for the source with its pixels changed.
+TEST(SipsRun, AKeptCopyOutsideTheUsersOwnFoldersIsNeitherReadNorWritten) {
+  if (!sha256_instructions_available()) GTEST_SKIP() << "nothing is kept without the SHA instructions";
+  ScratchDir dir;
+  RuntimeFolderVariable runtime_variable;
+  const fs::path source = dir.path() / "in.png", target = dir.path() / "out.png";
+  write_bytes(source, noise_png(3));
+  auto small = [&] {
+    const ToolRun run = sips(source, 16, 16, target);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    std::string bytes = testing::read_bytes(target);
+    fs::remove(target);
+    return bytes;
+  };
+  runtime_variable.set(std::nullopt);
+  const std::string decoded = small();
+
+  // The planted copy: what sips keeps for the source, its pixels inverted.
+  const fs::path own = dir.path() / "own";
+  make_private_folder(own);
+  runtime_variable.set(own);
+  ASSERT_EQ(small(), decoded);
+  std::string planted = testing::read_bytes(own / "vellmark-sips" / "last-decoded-picture");
+  for (std::size_t at = planted.size() / 2; at < planted.size(); ++at) planted[at] = static_cast<char>(~planted[at]);
+  // It does show from the user's own folders, so each case below refuses
+  // it for where it lies alone.
+  write_bytes(own / "vellmark-sips" / "last-decoded-picture", planted);
+  ASSERT_NE(small(), decoded);
+
+  const passwd* nobody = ::getpwnam("nobody");
+  const bool can_give_away = ::geteuid() == 0 && nobody != nullptr;
+  const auto give_away = [nobody](const fs::path& path) {
+    ASSERT_EQ(::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+  };
+  constexpr fs::perms private_mode = fs::perms::owner_all;
+  constexpr fs::perms shared_mode = fs::perms::all | fs::perms::sticky_bit;  // 1777, as /tmp
+  // Lays out runtime/vellmark-sips/last-decoded-picture holding the planted
+  // copy, each made private and the user's own.
+  const auto lay_out = [&planted](const fs::path& runtime) {
+    make_private_folder(runtime / "vellmark-sips");
+    fs::permissions(runtime, fs::perms::owner_all);
+    write_bytes(runtime / "vellmark-sips" / "last-decoded-picture", planted);
+    fs::permissions(runtime / "vellmark-sips" / "last-decoded-picture", fs::perms::owner_read | fs::perms::owner_write);
+  };
+  const struct {
+    const char* name;
+    // Spoils the laid-out folder `root` / "runtime" in one way; the answer
+    // is what XDG_RUNTIME_DIR names.
+    std::function<fs::path(const fs::path&)> spoil;
+    bool needs_root;
+    // Whether a copy of the user's own may be written after all, in place of
+    // the planted one (its folders being the user's).
+    bool may_keep = false;
+  } cases[] = {
+      {"runtime folder of mode 1777",
+       [&](const fs::path& root) {
+         fs::permissions(root / "runtime", shared_mode);
+         return root / "runtime";
+       },
+       false},
+      {"runtime folder of mode 0750",
+       [&](const fs::path& root) {
+         fs::permissions(root / "runtime", private_mode | fs::perms::group_read | fs::perms::group_exec);
+         return root / "runtime";
+       },
+       false},
+      {"runtime folder of another user",
+       [&](const fs::path& root) {
+         give_away(root / "runtime");
+         return root / "runtime";
+       },
+       true},
+      {"runtime folder named through a link",
+       [&](const fs::path& root) {
+         fs::create_directory_symlink(root / "runtime", root / "link");
+         return root / "link";
+       },
+       false},
+      {"kept folder of mode 1777",
+       [&](const fs::path& root) {
+         fs::permissions(root / "runtime" / "vellmark-sips", shared_mode);
+         return root / "runtime";
+       },
+       false},
+      {"kept folder of another user",
+       [&](const fs::path& root) {
+         give_away(root / "runtime" / "vellmark-sips");
+         return root / "runtime";
+       },
+       true},
+      {"kept folder is a link",
+       [&](const fs::path& root) {
+         fs::rename(root / "runtime" / "vellmark-sips", root / "elsewhere");
+         fs::create_directory_symlink(root / "elsewhere", root / "runtime" / "vellmark-sips");
+         return root / "runtime";
+       },
+       false},
+      {"kept file is a link",
+       [&](const fs::path& root) {
+         fs::rename(root / "runtime" / "vellmark-sips" / "last-decoded-picture", root / "elsewhere");
+         fs::create_symlink(root / "elsewhere", root / "runtime" / "vellmark-sips" / "last-decoded-picture");
+         return root / "runtime";
+       },
+       false, true},
+      {"kept file of another user",
+       [&](const fs::path& root) {
+         give_away(root / "runtime" / "vellmark-sips" / "last-decoded-picture");
+         return root / "runtime";
+       },
+       true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && !can_give_away) {
+      std::cout << "skipped without root: " << c.name << '\n';
+      continue;
+    }
+    const fs::path root = dir.path() / c.name;
+    lay_out(root / "runtime");
+    runtime_variable.set(c.spoil(root));
+    const std::vector<std::string> before = tree(root);
+    for (const char* run : {"first run", "second run"}) EXPECT_TRUE(small() == decoded) << run << ": planted pixels";
+    // Whatever the run wrote, the planted copy is as it was, wherever it lies.
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const bool own_copy = c.may_keep && entry.path() == root / "runtime" / "vellmark-sips" / "last-decoded-picture";
+      if (entry.is_regular_file() && !entry.is_symlink() && !own_copy) {
+        EXPECT_TRUE(testing::read_bytes(entry.path()) == planted) << entry.path() << " was written";
+      }
+    }
+    if (!c.may_keep) {
+      EXPECT_EQ(tree(root), before);
+    }
+  }
 }
 
 }  // namespace
