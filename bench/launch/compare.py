@@ -3,7 +3,12 @@
 the process tree, in alternating rounds on one display, so that a change can
 be measured against the tree before it in the same run.
 
-  compare.py BEFORE AFTER [--runs N]     (BEFORE, AFTER: VellmarkApp files)
+  compare.py BEFORE AFTER [--runs N] [--before-env NAME=VALUE ...]
+                                         (BEFORE, AFTER: VellmarkApp files)
+
+--before-env starts BEFORE with that variable set too: one executable can
+be measured against itself with an engine setting turned off (the page's
+sandbox: WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1).
 
 With --maker, BEFORE and AFTER are two build folders instead, and each
 round starts both makers and Chromium on each build's own page files (as
@@ -78,11 +83,13 @@ def main():
     parser.add_argument("after")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--maker", action="store_true")
+    parser.add_argument("--before-env", action="append", default=[], metavar="NAME=VALUE")
     args = parser.parse_args()
     if args.maker:
         compare_makers(os.path.abspath(args.before), os.path.abspath(args.after), args.runs)
         return
     proxy_env = launch_bench.closed_port_proxy_env()
+    before_env = dict(setting.split("=", 1) for setting in args.before_env)
     site = sites.LoadTimingSite()
     folder = tempfile.mkdtemp(prefix="vellmark-bench-compare-")
     programs = {"before": launch_bench.make_bundle(None, folder, site.url + "/", "Before", args.before),
@@ -93,7 +100,8 @@ def main():
             for counted, order in launch_bench.rounds(args.runs, list(programs)):
                 for name in order:
                     # A fresh home each time: every launch is a first launch.
-                    launch = launch_bench.Launch([programs[name]], xvfb, proxy_env)
+                    env = {**proxy_env, **before_env} if name == "before" else proxy_env
+                    launch = launch_bench.Launch([programs[name]], xvfb, env)
                     try:
                         loaded = launch_bench.wait_loaded(site, launch, name)
                         time.sleep(max(0.0, loaded + launch_bench.MEMORY_DELAY - time.monotonic()))

@@ -95,7 +95,6 @@ bool holds(const char* file, std::uint64_t length, std::string_view digest, cons
 }  // namespace
 
 std::optional<FileDescriptor> open_decoded_cache_folder() {
-  if (!sha256_instructions_available()) return std::nullopt;
   const char* runtime_path = std::getenv("XDG_RUNTIME_DIR");
   if (runtime_path == nullptr || runtime_path[0] != '/') return std::nullopt;
   // Only the session makes the runtime folder; a stale name is no place to make one.

@@ -11,8 +11,7 @@
 // owned by the user with mode 0700 and not a link, where it lies in a folder
 // of the same kind; anywhere else another user could plant the pixels or
 // make a link choose where the copy is written, so nothing is kept or read
-// there, and sips just decodes. Nor where the processor cannot hash quickly
-// (sha256.hpp): hashing would then cost what it saves.
+// there, and sips just decodes.
 #include <optional>
 #include <string_view>
 

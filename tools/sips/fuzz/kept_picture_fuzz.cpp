@@ -60,7 +60,6 @@ const Setting& setting() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!sha256_instructions_available()) return 0;
   const Setting& s = setting();
   std::string kept(reinterpret_cast<const char*>(data), size);
   // The source's length (8 bytes at 8) and digest (32 at 16).

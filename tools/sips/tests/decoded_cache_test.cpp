@@ -29,7 +29,6 @@ void fix_header_crc(std::string& png) {
 }
 
 TEST(DecodedCache, TakesTheKeptPictureOnlyForAPngOfItsSize) {
-  if (!sha256_instructions_available()) GTEST_SKIP() << "nothing is kept without the SHA instructions";
   const std::string png = testing::rgba_png(3, 2);
   const RgbaImage picture{3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 0x5a)};
   const struct {

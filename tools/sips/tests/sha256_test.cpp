@@ -1,4 +1,4 @@
-// Our SHA-256 against GLib's, an independent implementation, on lengths
+// The hash as sips uses it against GLib's, an independent implementation, on lengths
 // around every place the padding changes shape, fed whole and in pieces.
 #include "sha256.hpp"
 
@@ -29,7 +29,6 @@ std::string ours(std::string_view bytes, std::size_t piece) {
 }
 
 TEST(Sha256, MatchesAnIndependentImplementation) {
-  if (!sha256_instructions_available()) GTEST_SKIP() << "no SHA instructions on this processor";
   std::string bytes(3 << 20, '\0');
   std::uint32_t state = 1;
   for (char& byte : bytes) {

@@ -485,7 +485,6 @@ std::vector<std::string> tree(const fs::path& folder) {
 // they write must be exactly what a run without it writes, and a changed or
 // damaged copy must never show.
 TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
-  if (!sha256_instructions_available()) GTEST_SKIP() << "nothing is kept without the SHA instructions";
   ScratchDir dir;
   const fs::path runtime = dir.path() / "runtime";
   const fs::path kept = runtime / "vellmark-sips" / "last-decoded-picture";
@@ -553,7 +552,6 @@ TEST(SipsRun, RunsFromAKeptDecodedPictureWriteWhatADecodingRunWrites) {
 // file, and must not be given the kept picture's pixels (it was): a PNG of
 // other pixels is decoded, and a file that is no PNG at all is refused.
 TEST(SipsRun, ASourceForgedToTheKeptCopysLengthAndChecksumIsNotGivenItsPixels) {
-  if (!sha256_instructions_available()) GTEST_SKIP() << "nothing is kept without the SHA instructions";
   constexpr std::size_t length = 1400000;
   const std::string original = padded_png(noise_png(7), length);
   // Another picture of four bytes less, and four chosen bytes after its end
@@ -628,7 +626,6 @@ TEST(SipsRun, ASourceForgedToTheKeptCopysLengthAndChecksumIsNotGivenItsPixels) {
 // there. Each case lays out a runtime folder holding a planted copy, a sound
 // copy for the source with its pixels changed.
 TEST(SipsRun, AKeptCopyOutsideTheUsersOwnFoldersIsNeitherReadNorWritten) {
-  if (!sha256_instructions_available()) GTEST_SKIP() << "nothing is kept without the SHA instructions";
   ScratchDir dir;
   RuntimeFolderVariable runtime_variable;
   const fs::path source = dir.path() / "in.png", target = dir.path() / "out.png";
