@@ -36,7 +36,7 @@ std::uint32_t checksum(std::string_view bytes) { return libdeflate_crc32(0, byte
 // Whether the file holds `length` bytes with this checksum, read through a
 // small buffer: a matching source needs nothing else of its bytes.
 bool holds(const fs::path& file, std::uint64_t length, std::uint32_t expected) {
-  const FileDescriptor source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  const FileDescriptor source(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
   if (!source.valid() || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uint64_t>(info.st_size) != length) {
