@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,10 +62,14 @@ LockState lock_data_folder(const std::filesystem::path& folder, InstanceLock& lo
   g_mkdir_with_parents(folder.c_str(), 0700);
   auto file = vellmark::open_lock_file(folder, vellmark::LockFile::make);
   if (!file) {
-    // Left as it is, whatever it is: emptying it would empty what a link
-    // names, and a FIFO would never answer.
-    std::cerr << "Site data in " << folder.string() << ": instance.lock cannot be used (" << file.error()
-              << "); the app runs without its lock" << std::endl;
+    // Something else in its place is left as it is: emptying it would empty
+    // what a link names, and a FIFO would never answer. A folder that takes
+    // no file at all (read-only) says so itself when the app keeps a file.
+    struct stat facts {};
+    if (::lstat((folder / "instance.lock").c_str(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
+      std::cerr << "Site data in " << folder.string() << ": instance.lock cannot be used (" << file.error()
+                << "); the app runs without its lock" << std::endl;
+    }
     return LockState::Unavailable;
   }
   const LockState state = vellmark::take_instance_lock(file->get(), patience);
