@@ -133,6 +133,11 @@ Outcome run_update(const UpdateApps& request, const desktop::XdgDirs& dirs, cons
       continue;
     }
     if (app.runtime_current) continue;
+    if (auto replaceable = made_apps::runtime_replaceable(app); !replaceable) {
+      outcome.err += name + ": skipped, " + shown(replaceable.error()) + "\n";
+      skipped = true;
+      continue;
+    }
     if (!made_apps::bundle_holds_app(app)) {
       outcome.err += name + ": skipped, " + bundle + " holds another app now\n";
       skipped = true;

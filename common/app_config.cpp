@@ -18,6 +18,12 @@ Result<AppConfig> read_app_config(int fd) {
   return AppConfig{std::move(read->first), std::move(read->second)};
 }
 
+Result<AppConfig> read_app_config(std::string_view text) {
+  Result<RecordFields> read = read_record(text, app_config_shape());
+  if (!read) return Error{read.error()};
+  return AppConfig{std::move(read->first), std::move(read->second)};
+}
+
 namespace {
 
 bool has_web_scheme(std::string_view address) {

@@ -1,12 +1,17 @@
 #include "common/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+
+#include "common/file_descriptor.hpp"
 
 extern char** environ;
 
@@ -41,6 +46,22 @@ class FileActions {
   bool initialised_;
 };
 
+// Waits until the child has ended or the time is up; true when it ended.
+// Its pidfd becomes readable when it ends, so nothing polls in a loop.
+bool ended_within(pid_t pid, std::chrono::milliseconds limit) {
+  FileDescriptor watch(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (!watch.valid()) return true;  // no way to watch: wait as before
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd polled{watch.get(), POLLIN, 0};
+    const int ready = ::poll(&polled, 1, static_cast<int>(left.count()));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;
+  }
+}
+
 }  // namespace
 
 Result<int> run_and_wait(const ChildRun& run) {
@@ -69,10 +90,20 @@ Result<int> run_and_wait(const ChildRun& run) {
                               : posix_spawn(&pid, run.program.c_str(), actions.get(), nullptr, argv.data(), environ);
   if (spawn_error != 0) return Error{system_text(spawn_error)};
 
+  std::optional<Error> overdue;
+  if (run.time_limit && !ended_within(pid, *run.time_limit)) {
+    ::kill(pid, SIGKILL);
+    const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(*run.time_limit).count();
+    std::string shown = std::to_string(seconds);
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') shown.pop_back();
+    overdue = Error{"did not finish within " + shown + " seconds; it was stopped"};
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return Error{system_text(errno)};
   }
+  if (overdue) return *overdue;
   return status;
 }
 

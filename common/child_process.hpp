@@ -3,6 +3,8 @@
 // the shell's opener both go through here. Never through a shell; the child
 // gets the standard streams and no other descriptor of ours, whatever this
 // process or a library in it holds open without close-on-exec.
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,14 @@ struct ChildRun {
   std::vector<std::string> arguments;  // after argv[0], which is `program`
   ChildStreams streams = ChildStreams::inherit;
   ProgramLookup lookup = ProgramLookup::exact_path;
+  // A child still running after this long is stopped (SIGKILL) and waited
+  // for: a tool stuck on its input must not hold the caller up for ever.
+  std::optional<std::chrono::milliseconds> time_limit;
 };
 
 // The raw wait status, or the system's description of why the program could
-// not be started or waited for.
+// not be started or waited for, or "did not finish within <n> seconds; it
+// was stopped".
 Result<int> run_and_wait(const ChildRun& run);
 
 // True when the status is a normal exit with code 0.

@@ -12,15 +12,29 @@
 
 namespace vellmark {
 
+// Whether a symbolic link in the file's own place is followed. A file in a
+// folder of ours (a bundle, a site data folder) is read with `refuse`: a link
+// there was put by someone else, and what it names is not the app's. A file
+// the user names (an icon, a template) may well be a link.
+enum class FinalLink { follow, refuse };
+
 // The whole file, refused when it holds more than `limit` bytes: known from
 // its size before anything is read, or while reading what has no size (a
-// pipe). The limit keeps a stray huge file from being loaded. The error is
-// the system's description, or "larger than <limit> bytes".
-Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit);
+// file of /proc). Only a regular file is read, and opening never waits: a
+// FIFO or a device in its place ("not a regular file") cannot hold the
+// program up or feed it without end. The error is the system's description,
+// "not a regular file", "a symbolic link, not followed", or "larger than
+// <limit> bytes".
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit, FinalLink link = FinalLink::follow);
+
+// The same for `path` relative to the open folder `folder`.
+Result<std::string> read_file_at(int folder, const std::filesystem::path& path, std::size_t limit,
+                                 FinalLink link = FinalLink::refuse);
 
 // The same into memory the caller has: `buffer` holds `limit` + 1 bytes, the
 // last to tell a file over the limit. The answer is the number of bytes read.
-Result<std::size_t> read_file_into(const std::filesystem::path& path, std::size_t limit, char* buffer);
+Result<std::size_t> read_file_into(const std::filesystem::path& path, std::size_t limit, char* buffer,
+                                   FinalLink link = FinalLink::follow);
 
 inline constexpr std::filesystem::perms readable_file_mode =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
@@ -41,10 +55,17 @@ struct ReplaceOptions {
 // no temporary file is left behind on failure. The error names the file.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes, const ReplaceOptions& options = {});
 
+// The same for the file `name` in the open folder `folder`, which the caller
+// reached as it must (a bundle's folders, opened without following links).
+// `shown` is the file's path for the error texts.
+Status replace_file_at(int folder, const std::string& name, std::string_view bytes, const ReplaceOptions& options,
+                       const std::filesystem::path& shown);
+
 // Copies the contents and the permission bits (set outright, so the umask
 // cannot strip an executable's execute bits), replacing an existing `to`. A
 // copy that fails once `to` is opened removes it again: a file cut short (a
-// full disk) must not pass for a whole one. The error names the file.
+// full disk) must not pass for a whole one. A link in `to`'s place is not
+// written through. The error names the file.
 Status copy_file_keeping_mode(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace vellmark

@@ -1,9 +1,12 @@
 #include "common/instance_lock.hpp"
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 namespace vellmark {
@@ -17,6 +20,23 @@ bool says_ending(int file) {
 }
 
 }  // namespace
+
+Result<FileDescriptor> open_lock_file(const std::filesystem::path& folder, LockFile making) {
+  const std::filesystem::path path = folder / "instance.lock";
+  const int create = making == LockFile::make ? O_CREAT : 0;
+  FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | create, 0600));
+  struct stat info {};
+  if (!file.valid()) {
+    const int failure = errno;
+    if (failure == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      return Error{"a symbolic link, not followed"};
+    }
+    return Error{std::generic_category().message(failure)};
+  }
+  if (::fstat(file.get(), &info) != 0) return Error{std::generic_category().message(errno)};
+  if (!S_ISREG(info.st_mode)) return Error{"not a regular file"};
+  return file;
+}
 
 LockState take_instance_lock(int file, std::chrono::milliseconds patience) {
   const auto until = std::chrono::steady_clock::now() + patience;

@@ -40,7 +40,7 @@ void append_hex_byte(std::string& out, char marker, char byte) {
 std::string bundle_app_id(const fs::path& bundle) {
   // An Info.plist is a few kilobytes; anything past this is not ours.
   constexpr std::size_t plist_limit = 1 << 20;
-  if (const auto plist = read_file(layout::bundle_files(bundle).plist, plist_limit)) {
+  if (const auto plist = read_file(layout::bundle_files(bundle).plist, plist_limit, FinalLink::refuse)) {
     if (auto id = plist_string(*plist, "CFBundleIdentifier"); id && !id->empty()) {
       return std::move(*id);
     }

@@ -57,7 +57,8 @@ LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id) {
 
 BundleFacts read_bundle_facts(const fs::path& bundle) {
   BundleFacts facts{bundle, bundle_app_id(bundle), std::nullopt};
-  if (auto icns = read_file(layout::bundle_files(bundle).icon, icns_file_limit)) facts.icns = std::move(*icns);
+  if (auto icns = read_file(layout::bundle_files(bundle).icon, icns_file_limit, FinalLink::refuse))
+    facts.icns = std::move(*icns);
   return facts;
 }
 

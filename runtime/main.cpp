@@ -1,12 +1,6 @@
 // VellmarkApp, the runtime inside every generated bundle: shows the site that
 // the bundle's config.json names, in one window.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 #include <vellmark/build_config.hpp>
@@ -16,6 +10,7 @@
 
 #include "bundle_location.hpp"
 #include "common/app_config.hpp"
+#include "common/file_io.hpp"
 #include "common/link_rule.hpp"
 #include "common/product_names.hpp"
 #include "common/program_exit.hpp"
@@ -87,16 +82,11 @@ int main() {
   auto location = runtime::config_location(*executable);
   if (!location) return vellmark::startup_failure_status;
 
-  int fd = open(location->c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info {};
-  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    fd = -1;
-    errno = EISDIR;
-  }
-  if (fd < 0) stop("Failed to open config.json", std::strerror(errno));
-  auto config = read_app_config(fd);
-  close(fd);
+  // The bundle's own file: a FIFO or a device in its place must not hold the
+  // start up or feed it without end, and a link there is not the bundle's.
+  const auto text = read_file(*location, app_config_limit, FinalLink::refuse);
+  if (!text) stop("Failed to open config.json", text.error());
+  auto config = read_app_config(*text);
   if (!config) stop("Failed to parse config.json", config.error());
   // Only a web site is shown, at lengths an app is made with.
   if (const Status shown = check_app_config(*config); !shown) stop("Failed to parse config.json", shown.error());

@@ -33,24 +33,6 @@ struct KeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
 };
 
-// Only a plain file is read, without waiting at open: a FIFO in the
-// applications folder would otherwise hold every command up for ever.
-std::optional<std::string> read_entry_file(const fs::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > entry_limit) return std::nullopt;
-  }
-}
-
 std::optional<std::string> entry_string(GKeyFile* file, std::string_view key) {
   gchar* value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, std::string(key).c_str(), nullptr);
   if (!value) return std::nullopt;
@@ -59,12 +41,11 @@ std::optional<std::string> entry_string(GKeyFile* file, std::string_view key) {
   return text;
 }
 
+// Read as the runtime reads it: a FIFO or a link in its place is no config.
 std::optional<AppConfig> read_config(const fs::path& bundle) {
-  const fs::path path = bundle::bundle_files(bundle).config;
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  auto read = read_app_config(fd.get());
+  const auto text = read_file(bundle::bundle_files(bundle).config, app_config_limit, FinalLink::refuse);
+  if (!text) return std::nullopt;
+  auto read = read_app_config(*text);
   if (!read) return std::nullopt;
   return std::move(*read);
 }
@@ -91,15 +72,38 @@ AppState bundle_state(const MadeApp& app, const desktop::XdgDirs& dirs) {
 
 fs::path runtime_path(const fs::path& bundle) { return bundle::bundle_files(bundle).runtime; }
 
+Result<FileDescriptor> open_runtime_folder(const fs::path& bundle) {
+  FileDescriptor folder(::open(bundle.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  fs::path step = bundle;
+  for (std::string_view below : {vellmark::bundle::contents_folder, vellmark::bundle::macos_folder}) {
+    if (!folder.valid()) break;
+    step /= below;
+    folder = FileDescriptor(
+        ::openat(folder.get(), std::string(below).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  if (folder.valid()) return folder;
+  const int failure = errno;
+  struct stat info {};
+  if (::lstat(step.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    return Error{step.string() + " is a symbolic link, not followed"};
+  }
+  return Error{"cannot open " + step.string() + ": " + std::generic_category().message(failure)};
+}
+
 bool bundle_holds_app(const MadeApp& app) {
-  std::error_code error;
-  return app.bundle.extension() == bundle::suffix && fs::is_regular_file(runtime_path(app.bundle), error) &&
-         desktop::dbus_app_id(desktop::bundle_app_id(app.bundle)) == app.id;
+  if (app.bundle.extension() != bundle::suffix) return false;
+  const auto folder = open_runtime_folder(app.bundle);
+  struct stat info {};
+  return folder &&
+         ::fstatat(folder->get(), std::string(bundle::runtime_file).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode) && desktop::dbus_app_id(desktop::bundle_app_id(app.bundle)) == app.id;
 }
 
 std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDirs& dirs,
                                      std::string_view our_runtime) {
-  const auto text = read_entry_file(entry);
+  // Only a plain file, read without waiting at open: a FIFO in the
+  // applications folder would otherwise hold every command up for ever.
+  const auto text = read_file(entry, entry_limit);
   if (!text) return std::nullopt;
   std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
   if (!g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE, nullptr)) {
@@ -127,7 +131,7 @@ std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDi
   app.state = bundle_state(app, dirs);
   if (app.state != AppState::missing && app_runs(app, dirs)) app.state = AppState::running;
   if (app.state != AppState::missing) {
-    if (const auto runtime = read_file(runtime_path(app.bundle), runtime_file_limit)) {
+    if (const auto runtime = read_file(runtime_path(app.bundle), runtime_file_limit, FinalLink::refuse)) {
       app.runtime_version = read_runtime_stamp(*runtime);
       app.runtime_current = *runtime == our_runtime;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_descriptor.hpp"
 #include "common/result.hpp"
 #include "desktop/xdg_dirs.hpp"
 #include "made_app.hpp"
@@ -30,5 +31,10 @@ bool bundle_holds_app(const MadeApp& app);
 
 // The bundle's runtime executable.
 std::filesystem::path runtime_path(const std::filesystem::path& bundle);
+
+// The bundle's folder of executables (Contents/MacOS), reached without
+// following a link at the bundle or below it: a link there leads to a
+// folder that is not the bundle's. The error names the step that is not.
+Result<FileDescriptor> open_runtime_folder(const std::filesystem::path& bundle);
 
 }  // namespace vellmark::made_apps

@@ -43,7 +43,20 @@ Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool k
   if (!keep_data) {
     const auto folders = desktop::site_data_folders(dirs, app.bundle_id);
     for (const fs::path& folder : {folders.data, folders.cache}) {
-      if (!fs::exists(fs::symlink_status(folder, error))) continue;
+      const fs::file_status status = fs::symlink_status(folder, error);
+      if (!fs::exists(status)) continue;
+      if (fs::is_symlink(status)) {
+        // The link is the app's; what it names is not, and stays as it is.
+        const fs::path named = fs::read_symlink(folder, error);
+        if (auto removed = remove_file(folder); !removed) {
+          removal.error = removed.error();
+          return removal;
+        }
+        removal.done.push_back("removed the link " + folder.string());
+        removal.notes.push_back("left " + named.string() + " in place: " + folder.string() +
+                                " was a link to it, and what a link names is not the app's");
+        continue;
+      }
       fs::remove_all(folder, error);
       if (error) {
         removal.error = "cannot remove " + folder.string() + ": " + error.message();

@@ -20,7 +20,8 @@ struct Removal {
 // trash first, so a bundle that cannot be moved leaves everything as it was;
 // a bundle on a file system without a trash, or one that now holds another
 // app, is left in place with a note. Then the site data (which stays with
-// `keep_data`), the icons, and the launcher entry last: whatever stops the
+// `keep_data`; a data folder that is a link goes as a link, and what it
+// names stays), the icons, and the launcher entry last: whatever stops the
 // removal, the entry is still there and another try finds the app.
 Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data);
 

@@ -95,29 +95,30 @@ bool lock_held(const struct stat& file) {
 Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs, LockFile lock_file) {
   const Error running{app.name + " is running; quit it first"};
   AppHold hold;
-  const fs::path lock = desktop::site_data_folders(dirs, app.bundle_id).data / "instance.lock";
+  const fs::path folder = desktop::site_data_folders(dirs, app.bundle_id).data;
   // Made where the data folder is, as the app makes it; no folder, no data
-  // an app could be using.
-  const int create = lock_file == LockFile::make ? O_CREAT : 0;
-  FileDescriptor file(::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | create, 0600));
-  if (file.valid()) {
+  // an app could be using. A data folder that is a link is not the app's
+  // own: nothing is made in what it names.
+  std::error_code error;
+  const bool own_folder = fs::is_directory(fs::symlink_status(folder, error));
+  auto file = open_lock_file(folder, own_folder ? lock_file : LockFile::use_existing);
+  if (file && own_folder) {
     // An app that has just quit holds its lock a moment longer, until the
     // engine's helpers have finished writing its data.
-    const LockState state = take_instance_lock(file.get(), std::chrono::seconds(10));
+    const LockState state = take_instance_lock(file->get(), std::chrono::seconds(10));
     if (state == LockState::HeldElsewhere) return running;
-    if (state == LockState::Taken) hold.lock = std::move(file);
+    if (state == LockState::Taken) hold.lock = std::move(*file);
   }
   if (owns_bus_name(app.id)) return running;
   return hold;
 }
 
 bool app_runs(const MadeApp& app, const desktop::XdgDirs& dirs) {
-  const fs::path lock = desktop::site_data_folders(dirs, app.bundle_id).data / "instance.lock";
-  FileDescriptor file(::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  const auto file = open_lock_file(desktop::site_data_folders(dirs, app.bundle_id).data, LockFile::use_existing);
   struct stat info {};
-  if (file.valid() && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (file && ::fstat(file->get(), &info) == 0) {
     char note[16] = {};
-    const ssize_t got = ::pread(file.get(), note, sizeof note, 0);
+    const ssize_t got = ::pread(file->get(), note, sizeof note, 0);
     const bool ending = got > 0 && std::string_view(note, static_cast<std::size_t>(got)) == lock_note_ending;
     if (lock_held(info)) return !ending;
   }

@@ -3,6 +3,7 @@
 // lock, which it holds while it runs, and, for an app from before it held
 // the lock on a session bus, its name on the bus.
 #include "common/file_descriptor.hpp"
+#include "common/instance_lock.hpp"
 #include "common/result.hpp"
 #include "desktop/xdg_dirs.hpp"
 #include "made_app.hpp"
@@ -18,7 +19,7 @@ struct AppHold {
 // Whether the lock file is made when the app has none yet: needed while its
 // data goes, not while its runtime is swapped (a start then gets the old
 // runtime or the new one, and its data folder stays as it was).
-enum class LockFile { make, use_existing };
+using vellmark::LockFile;
 
 // The hold, or an error naming the app when it runs now.
 Result<AppHold> hold_stopped_app(const MadeApp& app, const desktop::XdgDirs& dirs, LockFile lock_file);

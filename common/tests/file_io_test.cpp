@@ -1,15 +1,43 @@
 #include "common/file_io.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cstdarg>
+
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "support/descriptor_probe.hpp"
 #include "support/temp_folder.hpp"
+
+// The flags of the last open of `watched_path`: openat stands in for the C
+// library's own here, and passes every call on unchanged.
+namespace {
+std::string watched_path;
+int watched_open_flags = -1;
+}  // namespace
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are its own.
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);  // NOLINT(clang-analyzer-valist.Uninitialized): started on the line above.
+    va_end(rest);
+  }
+  if (!watched_path.empty() && watched_path == path) watched_open_flags = flags;
+  return static_cast<int>(::syscall(SYS_openat, folder, path, flags, mode));
+}
 
 namespace vellmark {
 namespace {
@@ -48,7 +76,8 @@ Result<std::string> read_file_via_buffer(const fs::path& file, std::size_t limit
 const struct {
   const char* name;
   Result<std::string> (*read)(const fs::path&, std::size_t);
-} readers[] = {{"read_file", read_file}, {"read_file_into", read_file_via_buffer}};
+} readers[] = {{"read_file", [](const fs::path& file, std::size_t limit) { return read_file(file, limit); }},
+               {"read_file_into", read_file_via_buffer}};
 
 TEST(ReadFile, ReadsUpToTheLimitAndNoFurther) {
   TempFolder dir;
@@ -93,21 +122,82 @@ TEST(ReadFile, NamesWhatWentWrong) {
   }
 }
 
-// What has no size is counted while it is read.
+// What has no size (a file of /proc says 0) is counted while it is read.
 TEST(ReadFile, CountsWhatHasNoSize) {
-  TempFolder dir;
+  const fs::path sized_nothing = "/proc/sys/kernel/ostype";  // "Linux\n"
   for (const auto& reader : readers) {
     SCOPED_TRACE(reader.name);
-    std::optional<Result<std::string>> got;
-    // The probe feeds four bytes ("data").
-    opens_close_on_exec(dir / "three", Side::operation_reads, [&] { got = reader.read(dir / "three", 3); });
-    ASSERT_TRUE(got);
-    EXPECT_FALSE(*got);
-    opens_close_on_exec(dir / "four", Side::operation_reads, [&] { got = reader.read(dir / "four", 4); });
-    ASSERT_TRUE(got && *got);
-    EXPECT_EQ(**got, "data");
-    fs::remove(dir / "three");
-    fs::remove(dir / "four");
+    const Result<std::string> over = reader.read(sized_nothing, 5);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), "larger than 5 bytes");
+    const Result<std::string> whole = reader.read(sized_nothing, 6);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(*whole, "Linux\n");
+  }
+}
+
+// The read on a thread of its own, waited for at most a few seconds: a read
+// that blocks fails the test instead of hanging it. A FIFO it waits on is
+// then given a writer, so that the thread can end.
+Result<std::string> read_within_seconds(const std::function<Result<std::string>()>& read, const fs::path& fifo) {
+  std::promise<Result<std::string>> answer;
+  std::future<Result<std::string>> got = answer.get_future();
+  std::thread reader([&] { answer.set_value(read()); });
+  const bool ended = got.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!ended) {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  reader.join();
+  if (!ended) return Error{"still reading after 5 seconds"};
+  return got.get();
+}
+
+// What sits in a file's place in a folder of ours may be anything someone
+// put there: none of it holds the program up, feeds it without end, or leads
+// it out of the folder.
+TEST(ReadFile, ReadsOnlyARegularFile) {
+  TempFolder dir;
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  write_text(dir / "outside", "a user's own");
+  fs::create_symlink(dir / "outside", dir / "link");
+  fs::create_symlink("/dev/zero", dir / "zeros");
+  const struct {
+    const char* label;
+    fs::path path;
+    FinalLink link;
+    std::optional<std::string> text;  // the bytes read, or
+    const char* error;                // the error
+  } cases[] = {
+      {"a FIFO without a writer", fifo, FinalLink::follow, std::nullopt, "not a regular file"},
+      {"a device without end", "/dev/zero", FinalLink::follow, std::nullopt, "not a regular file"},
+      {"a link to a device, followed", dir / "zeros", FinalLink::follow, std::nullopt, "not a regular file"},
+      {"a link to a device, refused", dir / "zeros", FinalLink::refuse, std::nullopt, "a symbolic link, not followed"},
+      {"a link to a file, refused", dir / "link", FinalLink::refuse, std::nullopt, "a symbolic link, not followed"},
+      {"a link to a file, followed", dir / "link", FinalLink::follow, "a user's own", ""},
+      {"a plain file, links refused", dir / "outside", FinalLink::refuse, "a user's own", ""},
+  };
+  for (const auto& reader : {"read_file", "read_file_into"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(reader) + ", " + c.label);
+      const Result<std::string> got = read_within_seconds(
+          [&]() -> Result<std::string> {
+            if (std::string_view(reader) == "read_file") return read_file(c.path, 1 << 20, c.link);
+            std::string buffer(1025, '\0');
+            const Result<std::size_t> size = read_file_into(c.path, 1024, buffer.data(), c.link);
+            if (!size) return Error{size.error()};
+            return buffer.substr(0, *size);
+          },
+          fifo);
+      if (c.text) {
+        ASSERT_TRUE(got) << got.error();
+        EXPECT_EQ(*got, *c.text);
+      } else {
+        ASSERT_FALSE(got);
+        EXPECT_EQ(got.error(), c.error);
+      }
+    }
   }
 }
 
@@ -124,8 +214,6 @@ TEST(FileIo, OpensEveryFileCloseOnExec) {
     Side side;
     std::function<void()> operation;
   } cases[] = {
-      {"read_file", Side::operation_reads, [&] { (void)read_file(fifo, 1 << 20); }},
-      {"read_file_into", Side::operation_reads, [&] { (void)read_file_via_buffer(fifo, 1 << 10); }},
       {"copy_file_keeping_mode, source", Side::operation_reads,
        [&] { (void)copy_file_keeping_mode(fifo, dir / "copy"); }},
       {"copy_file_keeping_mode, target", Side::operation_writes, [&] { (void)copy_file_keeping_mode(plain, fifo); }},
@@ -133,6 +221,24 @@ TEST(FileIo, OpensEveryFileCloseOnExec) {
   for (const auto& c : cases) {
     fs::remove(fifo);
     EXPECT_EQ(opens_close_on_exec(fifo, c.side, c.operation), std::optional<bool>(true)) << c.label;
+  }
+}
+
+// A reader never waits on a FIFO, so the probe above cannot catch its
+// descriptor open; the flags it opens with are seen on the way instead.
+TEST(FileIo, ReadsThroughADescriptorClosedOnExecThatNeverWaits) {
+  TempFolder dir;
+  write_text(dir / "watched", "text");
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    watched_open_flags = -1;
+    watched_path = (dir / "watched").string();
+    const Result<std::string> read = reader.read(dir / "watched", 1024);
+    watched_path.clear();
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_NE(watched_open_flags, -1);
+    EXPECT_NE(watched_open_flags & O_CLOEXEC, 0);
+    EXPECT_NE(watched_open_flags & O_NONBLOCK, 0);
   }
 }
 

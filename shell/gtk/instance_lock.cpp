@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -58,10 +60,20 @@ std::vector<int> watch_children() {
 LockState lock_data_folder(const std::filesystem::path& folder, InstanceLock& lock,
                            std::chrono::milliseconds patience) {
   g_mkdir_with_parents(folder.c_str(), 0700);
-  InstanceLock file(::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!file.valid()) return LockState::Unavailable;
-  const LockState state = vellmark::take_instance_lock(file.get(), patience);
-  if (state == LockState::Taken) lock = std::move(file);
+  auto file = vellmark::open_lock_file(folder, vellmark::LockFile::make);
+  if (!file) {
+    // Something else in its place is left as it is: emptying it would empty
+    // what a link names, and a FIFO would never answer. A folder that takes
+    // no file at all (read-only) says so itself when the app keeps a file.
+    struct stat facts {};
+    if (::lstat((folder / "instance.lock").c_str(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
+      std::cerr << "Site data in " << folder.string() << ": instance.lock cannot be used (" << file.error()
+                << "); the app runs without its lock" << std::endl;
+    }
+    return LockState::Unavailable;
+  }
+  const LockState state = vellmark::take_instance_lock(file->get(), patience);
+  if (state == LockState::Taken) lock = std::move(*file);
   return state;
 }
 

@@ -6,13 +6,14 @@
 #include <iostream>
 
 #include "backend.hpp"
+#include "common/file_io.hpp"
 #include "site_data_care.hpp"
 
 namespace shell::gtk {
 
 namespace {
 
-constexpr goffset largest_kept_file = 1 << 20;
+constexpr std::size_t largest_kept_file = 1 << 20;
 
 }  // namespace
 
@@ -27,20 +28,18 @@ std::optional<std::string> GtkApp::read_kept(const char* name) {
     std::cerr << "Site data in " << folder.string() << ": " << name << " is a link; it is not followed" << std::endl;
     return std::nullopt;
   }
-  if (facts.st_size > largest_kept_file) {
+  if (S_ISREG(facts.st_mode) && static_cast<std::size_t>(facts.st_size) > largest_kept_file) {
     set_aside_kept(name, "larger than 1 MiB");
     return std::nullopt;
   }
-  gchar* text = nullptr;
-  gsize length = 0;
-  GError* failure = nullptr;
-  if (!g_file_get_contents(path.c_str(), &text, &length, &failure)) {
-    GErrorPtr owned(failure);
-    std::cerr << "Site data in " << folder.string() << " cannot be read: " << failure->message << std::endl;
+  // Read without waiting and only as a regular file: a FIFO in its place
+  // would hold the start up before its window, a device feed it for ever.
+  auto text = vellmark::read_file(path, largest_kept_file, vellmark::FinalLink::refuse);
+  if (!text) {
+    std::cerr << "Site data in " << folder.string() << ": " << name << " cannot be read: " << text.error() << std::endl;
     return std::nullopt;
   }
-  GCharPtr owned(text);
-  return std::string(text, length);
+  return std::move(*text);
 }
 
 void GtkApp::set_aside_kept(const char* name, const std::string& reason) {

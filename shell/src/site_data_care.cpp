@@ -40,7 +40,7 @@ std::uint64_t size_of(const fs::path& path) {
 
 // The first bytes of a regular file, or nothing when it cannot be read.
 std::optional<std::string> head_of(const fs::path& path, std::size_t count) {
-  vellmark::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  vellmark::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!file.valid()) return std::nullopt;
   std::string bytes(count, '\0');
   std::size_t have = 0;

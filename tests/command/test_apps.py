@@ -9,6 +9,7 @@ import pty
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import harness
@@ -427,6 +428,115 @@ class Update(unittest.TestCase):
         every = self.home.run("update")
         self.assertEqual((every.returncode, every.stdout, every.stderr),
                          (0, "", f"Old: skipped, its bundle {self.old} is missing\n"))
+
+
+def file_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class FilesOfTheUsers(unittest.TestCase):
+    """Links and FIFOs where an app's own files belong: what a link names is
+    the user's and stays byte for byte as it was, and nothing waits on a
+    FIFO. Each command runs under the harness's time limit."""
+
+    def setUp(self):
+        self.home = Home(self.addCleanup)
+        self.mail = self.home.create("Mail", "https://mail.example.com/")
+        self.home.add_site_data("com.vellmark.Mail")
+        # A user's own files outside any app.
+        self.own = os.path.join(self.home.path, "bin")
+        os.makedirs(self.own)
+        self.script = os.path.join(self.own, "VellmarkApp")
+        with open(self.script, "w") as f:
+            f.write("#!/bin/sh\necho a user's own script\n")
+        os.chmod(self.script, 0o755)
+        self.document = os.path.join(self.home.path, "notes.txt")
+        with open(self.document, "wb") as f:
+            f.write(os.urandom(3893))
+
+    def test_a_fifo_in_a_listed_bundle_holds_no_command_up(self):
+        other = self.home.create("Chat", "https://chat.example.com/")
+        # One FIFO, then both.
+        for path in (os.path.join(other, "Contents", "Resources", "config.json"),
+                     os.path.join(other, "Contents", "Info.plist")):
+            with self.subTest(os.path.basename(path)):
+                os.remove(path)
+                os.mkfifo(path)
+                listed = self.home.run("list", "--json")
+                self.assertEqual(listed.returncode, 0, listed.stderr)
+                self.assertEqual(sorted(app["name"] for app in json.loads(listed.stdout)), ["Chat", "Mail"])
+                updated = self.home.run("update", "Mail")
+                self.assertEqual(updated.returncode, 0, updated.stderr)
+        removed = self.home.run("remove", "Mail", "--yes")
+        self.assertEqual((removed.returncode, removed.stderr), (0, ""))
+        self.assertEqual(list(self.home.list()), ["Chat"])
+
+    def test_update_writes_only_over_a_runtime_in_the_bundle_itself(self):
+        macos = os.path.join(self.mail, "Contents", "MacOS")
+        runtime = os.path.join(macos, "VellmarkApp")
+        cases = [
+            # (what, how the bundle is changed, what update says)
+            ("its program folder a link to the user's own",
+             lambda: (shutil.rmtree(macos), os.symlink(self.own, macos)),
+             f"Mail: skipped, {macos} is a symbolic link, not followed\n"),
+            ("its runtime a link to the user's script",
+             lambda: (os.remove(runtime), os.symlink(self.script, runtime)),
+             f"Mail: skipped, {runtime} is not a file\n"),
+            ("a program of that name without the runtime's stamp",
+             lambda: shutil.copy(self.script, runtime),
+             f"Mail: skipped, {runtime} is not a Vellmark runtime (it has no runtime stamp); it is left as it is\n"),
+        ]
+        script = file_bytes(self.script)
+        for what, change, said in cases:
+            with self.subTest(what):
+                shutil.rmtree(macos) if not os.path.islink(macos) else os.remove(macos)
+                os.makedirs(macos)
+                with open(runtime, "wb") as f:
+                    f.write(old_runtime())
+                change()
+                before = tree_digest(self.home.path)
+                ran = self.home.run("update", "Mail")
+                self.assertEqual((ran.returncode, ran.stdout, ran.stderr), (1, "", said))
+                self.assertEqual(file_bytes(self.script), script)
+                self.assertEqual(tree_digest(self.home.path), before)
+
+    def test_remove_takes_a_linked_data_folder_as_a_link(self):
+        data, cache = self.home.data_folders("com.vellmark.Mail")
+        elsewhere = os.path.join(self.home.path, "Documents")
+        shutil.move(data, elsewhere)
+        os.symlink(elsewhere, data)
+        shutil.copy(self.document, os.path.join(elsewhere, "instance.lock"))
+        before = tree_digest(elsewhere)
+        ran = self.home.run("remove", "Mail", "--yes")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertEqual(tree_digest(elsewhere), before)
+        self.assertFalse(os.path.lexists(data))
+        self.assertFalse(os.path.exists(cache))
+        self.assertIn(f"Mail: removed the link {data}\n", ran.stdout)
+        self.assertNotIn(f"Mail: removed {data}\n", ran.stdout)
+        self.assertEqual(ran.stderr,
+                         f"Mail: left {elsewhere} in place: {data} was a link to it, and what a link names is "
+                         "not the app's\n")
+
+    def test_a_lock_file_that_is_a_link_is_neither_emptied_nor_taken(self):
+        data, _ = self.home.data_folders("com.vellmark.Mail")
+        os.symlink(self.document, os.path.join(data, "instance.lock"))
+        document = file_bytes(self.document)
+        for args in (["update", "Mail"], ["list"], ["remove", "Mail", "--yes", "--keep-data"]):
+            with self.subTest(args=args):
+                ran = self.home.run(*args)
+                self.assertEqual(ran.returncode, 0, ran.stderr)
+                self.assertEqual(file_bytes(self.document), document)
+
+    def test_create_with_a_fifo_for_an_icon_fails_at_once(self):
+        fifo = os.path.join(self.home.path, "icon.png")
+        os.mkfifo(fifo)
+        started = time.monotonic()
+        ran = self.home.run("create", "Stuck", "https://stuck.example.com/", "--icon", fifo)
+        self.assertLess(time.monotonic() - started, 60)
+        self.assertEqual((ran.returncode, ran.stdout), (1, ""), ran.stderr)
+        self.assertIn(f"cannot read {fifo}: not a regular file\n", ran.stderr)
 
 
 if __name__ == "__main__":

@@ -311,6 +311,45 @@ class LookingAfterARunningApp(harness.SiteAppsFixture, unittest.TestCase):
                 self.assertFalse(os.path.exists(bundle))
 
 
+class FilesInTheDataFolder(harness.SiteAppsFixture, unittest.TestCase):
+    """What sits where the app keeps its small files may be anything: a link
+    to a user's document, a FIFO, an endless device. The app starts, shows
+    its site, ends on SIGTERM, and never writes into what a link names."""
+
+    def test_the_app_starts_and_ends_whatever_sits_in_its_files_place(self):
+        document = os.path.join(self.folder, "document.txt")
+        with open(document, "wb") as out:
+            out.write(os.urandom(3893))
+        with open(document, "rb") as f:
+            kept = f.read()
+        cases = [
+            # (what, the file, how it is put there, a line the app says)
+            ("the lock a link to a document", "instance.lock", lambda path: os.symlink(document, path),
+             "instance.lock cannot be used (a symbolic link, not followed); the app runs without its lock"),
+            ("the lock a FIFO", "instance.lock", os.mkfifo,
+             "instance.lock cannot be used (not a regular file); the app runs without its lock"),
+            ("the window state a FIFO", "window.ini", os.mkfifo, "window.ini cannot be read: not a regular file"),
+            ("the permissions a FIFO", "permissions.ini", os.mkfifo,
+             "permissions.ini cannot be read: not a regular file"),
+            ("the window state a link to endless zeros", "window.ini", lambda path: os.symlink("/dev/zero", path),
+             "window.ini is a link; it is not followed"),
+            ("the session cookies a FIFO", "session-cookies.txt", os.mkfifo,
+             "session-cookies.txt cannot be read: not a regular file"),
+        ]
+        for number, (what, name, plant, said) in enumerate(cases):
+            with self.subTest(what):
+                app_id = f"com.vellmark.Odd{number}"
+                app = make_bundle(self.folder, f"Odd {number}", app_id, self.site.url + "/")
+                folder = data_folder(self.xvfb.home, app_id)
+                os.makedirs(folder)
+                plant(os.path.join(folder, name))
+                running = RunningApp(self.xvfb, [app])
+                self.assertEqual(running.end(signal.SIGTERM), 0)
+                self.assertIn(f"Site data in {folder}: {said}", running.program.stderr)
+                with open(document, "rb") as f:
+                    self.assertEqual(f.read(), kept)
+
+
 class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
     """However a desktop session ends a site app, what the site wrote just
     before is there at the next launch, and that launch starts normally, even

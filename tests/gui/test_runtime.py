@@ -89,12 +89,17 @@ class BrokenConfigs(harness.DisplayFixture, unittest.TestCase):
     bundle's name, since a launcher shows no terminal. No site window."""
 
     FOLDER = object()
+    FIFO = object()
+    LINK = object()
     VALID = '{"url": "http://127.0.0.1:9/", "title": "Never Shown"}'.encode()
 
     CASES = [
         # (what, config.json content, the whole standard error stream)
         ("missing file", None, "Failed to open config.json: No such file or directory\n"),
         ("folder in its place", FOLDER, "Failed to open config.json: Is a directory\n"),
+        # Neither waits at the open nor reads what a link names.
+        ("FIFO in its place", FIFO, "Failed to open config.json: not a regular file\n"),
+        ("link to a valid config elsewhere", LINK, "Failed to open config.json: a symbolic link, not followed\n"),
         ("empty file", b"", "Failed to parse config.json: EOF while parsing a value at line 1 column 0\n"),
         ("only whitespace", b"  \n\t\n", "Failed to parse config.json: EOF while parsing a value at line 3 column 0\n"),
         ("byte-order mark", b"\xef\xbb\xbf" + VALID,
@@ -113,10 +118,20 @@ class BrokenConfigs(harness.DisplayFixture, unittest.TestCase):
          "Failed to parse config.json: the title is longer than 50 characters\n"),
     ]
 
+    def message_for(self, what):
+        return next(message for case, _, message in self.CASES if case == what)
+
     def broken_bundle(self, folder, content):
         executable, config = make_bundle(folder)
         if content is self.FOLDER:
             os.makedirs(config)
+        elif content is self.FIFO:
+            os.mkfifo(config)
+        elif content is self.LINK:
+            elsewhere = os.path.join(folder, "elsewhere.json")
+            with open(elsewhere, "wb") as file:
+                file.write(self.VALID)
+            os.symlink(elsewhere, config)
         elif content is not None:
             with open(config, "wb") as file:
                 file.write(content)
@@ -146,7 +161,7 @@ class BrokenConfigs(harness.DisplayFixture, unittest.TestCase):
             executable = self.broken_bundle(folder, b"")
             program = harness.Program([executable], self.xvfb.env(DISPLAY=":9999"))
             self.addCleanup(program.kill)
-            self.assertEqual((program.wait(), program.stderr), (101, self.CASES[2][2]))
+            self.assertEqual((program.wait(), program.stderr), (101, self.message_for("empty file")))
 
 
 SITE_PAGE = """<html><head><title>Other</title></head><body>

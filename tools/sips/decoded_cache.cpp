@@ -66,7 +66,7 @@ bool png_of_size(std::string_view start, const RgbaView& picture) {
 // size, with this digest; read through a small buffer, as a matching source
 // needs nothing else of its bytes.
 bool holds(const char* file, std::uint64_t length, std::string_view digest, const RgbaView& picture) {
-  const FileDescriptor source(::open(file, O_RDONLY | O_CLOEXEC));
+  const FileDescriptor source(::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
   if (!source.valid() || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uint64_t>(info.st_size) != length) {
@@ -107,7 +107,7 @@ std::optional<FileDescriptor> open_decoded_cache_folder() {
 }
 
 std::optional<KeptPicture> find_decoded(const FileDescriptor& folder, const char* source) {
-  const FileDescriptor file(::openat(folder.get(), file_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const FileDescriptor file(::openat(folder.get(), file_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
   if (!file.valid() || ::fstat(file.get(), &info) != 0 || info.st_uid != ::geteuid()) return std::nullopt;
   std::optional<MappedFile> kept = map_file(file.get(), header_bytes + max_decoded_bytes);

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -34,6 +36,23 @@ TEST(RunAndWait, SucceedsOnlyOnExitCodeZero) {
     EXPECT_EQ(static_cast<bool>(run_and_wait(program, {})), c.expected) << c.label;
   }
   EXPECT_FALSE(run_and_wait(folder.path() / "not_executable", {}));
+}
+
+// A tool stuck on its input (a FIFO given as a picture) is stopped at its
+// time limit, and the caller hears why; one that ends in time is waited for.
+TEST(RunAndWait, StopsAToolThatDoesNotFinishInTime) {
+  TempFolder folder;
+  const auto stuck = folder.path() / "stuck";
+  write_script(stuck, "exec sleep 600\n");
+  const auto started = std::chrono::steady_clock::now();
+  const Status stopped = run_and_wait(stuck, {}, std::chrono::milliseconds(300));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), "cannot run " + stuck.string() + ": did not finish within 0.3 seconds; it was stopped");
+
+  const auto quick = folder.path() / "quick";
+  write_script(quick, "sleep 0.1\n");
+  EXPECT_TRUE(run_and_wait(quick, {}, std::chrono::seconds(30)));
 }
 
 TEST(RunAndWait, PassesEachArgumentUnchangedWithoutAShell) {
