@@ -537,6 +537,8 @@ class FilesOfTheUsers(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 60)
         self.assertEqual((ran.returncode, ran.stdout), (1, ""), ran.stderr)
         self.assertIn(f"cannot read {fifo}: not a regular file\n", ran.stderr)
+        # Nothing half-made is left to block the next try.
+        self.assertEqual(os.listdir(self.home.downloads), [])
 
 
 if __name__ == "__main__":
