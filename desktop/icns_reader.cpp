@@ -22,7 +22,7 @@ std::optional<std::vector<IcnsElement>> read_icns(std::string_view bytes) {
     const std::uint32_t length = read_be32(bytes, at + 4);
     // Compared with what is left rather than added to `at`, so no sum can
     // wrap around.
-    if (length < header_size || length > left) return std::nullopt;
+    if (length < header_size || length > left || elements.size() == icns_element_limit) return std::nullopt;
     elements.push_back(
         {std::string(bytes.substr(at, 4)), std::string(bytes.substr(at + header_size, length - header_size))});
     at += length;

@@ -14,9 +14,11 @@
 
 namespace vellmark::desktop {
 
-// Our icon files hold ten PNGs of at most 1024 px; a larger file is not ours
-// and is not read.
+// Our icon files hold ten PNGs of at most 1024 px; a larger file, or one of
+// more elements, is not ours and is not read (a file of millions of empty
+// elements would otherwise cost far more memory than its size).
 inline constexpr std::size_t icns_file_limit = 64 * 1024 * 1024;
+inline constexpr std::size_t icns_element_limit = 64;
 
 struct IcnsElement {
   std::string type;  // four bytes, such as "ic07"
@@ -24,8 +26,9 @@ struct IcnsElement {
 };
 
 // All elements in file order, or nothing when the magic is wrong, the stated
-// total length is not the number of bytes given, or an element's length is
-// below eight or runs past the end.
+// total length is not the number of bytes given, an element's length is
+// below eight or runs past the end, or there are more than
+// icns_element_limit elements.
 std::optional<std::vector<IcnsElement>> read_icns(std::string_view bytes);
 
 // The square PNG images among the elements, keyed by side length; when two

@@ -77,6 +77,20 @@ TEST(IcnsReader, RefusesMalformedFiles) {
   for (const auto& c : cases) EXPECT_FALSE(read_exact(c.bytes)) << c.name;
 }
 
+TEST(IcnsReader, AFileOfMoreElementsThanOursEverHoldIsRefused) {
+  // Empty elements, eight bytes each: a 64 MiB file of them is eight million.
+  const auto of = [](std::size_t count) {
+    std::string body;
+    for (std::size_t i = 0; i < count; ++i) body += "ic07" + be32(8);
+    return "icns" + be32(static_cast<std::uint32_t>(8 + body.size())) + body;
+  };
+  const auto most = read_exact(of(icns_element_limit));
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->size(), icns_element_limit);
+  EXPECT_FALSE(read_exact(of(icns_element_limit + 1)));
+  EXPECT_FALSE(read_icns(of(1 << 20)));
+}
+
 TEST(IcnsReader, EveryCutOfAFileIsRefusedUnlessItEndsOnAnElement) {
   // The stated total is made to agree with the cut, so only the element
   // walk can notice that the last element is incomplete.

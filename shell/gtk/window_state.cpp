@@ -8,6 +8,17 @@ namespace {
 
 constexpr const char* state_file = "window.ini";
 
+// The work area of the screen the window will open on: the primary monitor,
+// else the first; nothing when the display names none.
+GdkRectangle work_area(GtkWidget* window) {
+  GdkRectangle area{};
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
 }  // namespace
 
 void GtkWebWindow::restore_state() {
@@ -18,7 +29,8 @@ void GtkWebWindow::restore_state() {
     app_.set_aside_kept(state_file, kept.error());
     return;
   }
-  state_ = *kept;
+  const GdkRectangle area = work_area(window_);
+  state_ = kept->within(area.width, area.height);
   if (state_.width > 0 && state_.height > 0) {
     gtk_window_set_default_size(GTK_WINDOW(window_), state_.width, state_.height);
   }

@@ -62,6 +62,14 @@ Result<WindowState> WindowState::read(std::string_view text) {
   return state;
 }
 
+WindowState WindowState::within(int area_width, int area_height) const {
+  WindowState fitted = *this;
+  if (width <= 0 || height <= 0 || area_width <= 0 || area_height <= 0) return fitted;
+  fitted.width = std::min(width, area_width);
+  fitted.height = std::min(height, area_height);
+  return fitted;
+}
+
 std::string WindowState::write() const {
   KeyFileGroup group{group_name, {}};
   if (width > 0 && height > 0) {

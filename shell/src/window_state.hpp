@@ -25,6 +25,10 @@ struct WindowState {
   // over; a file that is not of the layout is an error.
   static Result<WindowState> read(std::string_view text);
   std::string write() const;
+  // The kept size made to fit a screen's work area of this size (a window
+  // larger than the screen costs the memory of its whole surface); no size
+  // stays none, and an area of no size changes nothing.
+  WindowState within(int area_width, int area_height) const;
 };
 
 }  // namespace shell

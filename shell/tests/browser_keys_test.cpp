@@ -86,4 +86,25 @@ TEST(WindowState, KeptStateReadsBackAndNonsenseIsBroughtIntoRange) {
   EXPECT_FALSE(shell::WindowState::read("\x01\x02 garbage"));
 }
 
+TEST(WindowState, AKeptSizeFitsTheScreensWorkArea) {
+  struct Case {
+    const char* label;
+    shell::WindowState kept;
+    int area_width, area_height;
+    int width, height;
+  } cases[] = {
+      {"fits", {1200, 800, false, false, 1.0}, 1920, 1050, 1200, 800},
+      {"too wide and too tall", {16384, 16384, false, false, 1.0}, 1920, 1050, 1920, 1050},
+      {"too tall only", {800, 2000, true, false, 1.0}, 1366, 738, 800, 738},
+      {"no size kept", {0, 0, false, false, 1.0}, 1920, 1050, 0, 0},
+      {"no work area known", {16384, 16384, false, false, 1.0}, 0, 0, 16384, 16384},
+  };
+  for (const auto& c : cases) {
+    const shell::WindowState fitted = c.kept.within(c.area_width, c.area_height);
+    EXPECT_EQ(fitted.width, c.width) << c.label;
+    EXPECT_EQ(fitted.height, c.height) << c.label;
+    EXPECT_EQ(fitted.maximized, c.kept.maximized) << c.label;
+  }
+}
+
 }  // namespace

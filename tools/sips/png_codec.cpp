@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "common/big_endian.hpp"
+#include "common/png_header.hpp"
 #include "plain_png.hpp"
 
 namespace vellmark::tools {
 namespace {
 
-// Larger sides are refused from the header, before any memory is taken.
-constexpr png_uint_32 max_side = 16384;
+// Larger sides are refused from the header, before any memory is taken:
+// the largest icon is 1024 pixels a side, and a source four times that is
+// all it could ever use, while one of 16384 pixels a side takes a gigabyte
+// and seconds to decode for every icon size.
+constexpr png_uint_32 max_side = 4096;
 
 // libpng reports errors by longjmp. The guarded functions below hold only
 // plain C data between their setjmp and the libpng calls, so a jump skips no
@@ -162,6 +166,11 @@ struct PngRowReader::Libpng {
 };
 
 PngRowReader::PngRowReader(std::string_view png_bytes, PngDecoder decoder) {
+  if (const auto size = read_png_size(png_bytes); size && (size->width > max_side || size->height > max_side)) {
+    error_ = "the picture is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+             " pixels, larger than an icon needs: at most " + std::to_string(max_side) + " pixels a side";
+    return;
+  }
   if (decoder == PngDecoder::fastest) plain_ = PlainPngRows::open(png_bytes, max_side);
   if (plain_) {
     width_ = plain_->width();

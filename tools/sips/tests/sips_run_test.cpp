@@ -300,7 +300,7 @@ TEST(SipsRun, HugeInterlacedHeaderWithLittleDataTakesLittleMemory) {
     rusage usage{};
     ::getrusage(RUSAGE_CHILDREN, &usage);
     const long mib = usage.ru_maxrss / 1024;
-    ::_exit(run.exit_code == 1 && run.standard_error.find("cannot decode PNG") != std::string::npos
+    ::_exit(run.exit_code == 1 && run.standard_error.find("larger than an icon needs") != std::string::npos
                 ? static_cast<int>(std::min(mib, 254L))
                 : 255);
   }
@@ -310,6 +310,28 @@ TEST(SipsRun, HugeInterlacedHeaderWithLittleDataTakesLittleMemory) {
   ASSERT_NE(WEXITSTATUS(status), 255) << "sips did not refuse the file";
   EXPECT_LT(WEXITSTATUS(status), 200) << "peak memory in MiB";
   EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
+}
+
+// A picture larger than any icon needs is refused from its header, with a
+// line that says so; the largest one taken still resizes.
+TEST(SipsRun, APictureLargerThanAnIconNeedsIsRefused) {
+  ScratchDir dir;
+  struct Case {
+    int width, height;
+    bool taken;
+  } cases[] = {{4096, 1, true}, {4097, 1, false}, {1, 4097, false}, {4096, 4096, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    write_bytes(dir.path() / "big.png", testing::rgba_png(c.width, c.height));
+    const ToolRun run = sips(dir.path() / "big.png", 16, 16, dir.path() / "out.png");
+    EXPECT_EQ(run.exit_code, c.taken ? 0 : 1) << run.standard_error;
+    if (!c.taken) {
+      EXPECT_NE(run.standard_error.find("larger than an icon needs: at most 4096 pixels a side"), std::string::npos)
+          << run.standard_error;
+    }
+    EXPECT_EQ(fs::exists(dir.path() / "out.png"), c.taken);
+    fs::remove(dir.path() / "out.png");
+  }
 }
 
 // A chunk whose length says more than the whole file holds is refused from
