@@ -8,12 +8,11 @@ void UserActions::pressed(std::uint32_t time) {
   ++presses_;
 }
 
-bool UserActions::take(UserAllowance what, Time now) {
-  Spent& spent = this->spent(what);
-  const bool quiet = !spent.last_request || now - *spent.last_request >= quiet_gap;
-  spent.last_request = now;
-  if (spent.press >= presses_ && !quiet) return false;
-  spent.press = presses_;
+bool UserActions::take_window(Time now) {
+  const bool quiet = !last_request_ || now - *last_request_ >= quiet_gap;
+  last_request_ = now;
+  if (spent_press_ >= presses_ && !quiet) return false;
+  spent_press_ = presses_;
   return true;
 }
 

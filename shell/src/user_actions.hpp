@@ -3,7 +3,7 @@
 // window.open and download made while a click's handler runs as the user's,
 // however many the handler makes; a browser tab lets one click open one
 // window. So each press the program's windows receive lets through one new
-// window and one download. Input that reaches the page without passing the
+// window. Input that reaches the page without passing the
 // window (an automation's clicks) is not seen here: a request the engine
 // calls the user's, after a quiet gap with no such request, counts as a
 // press of its own, while a burst of them stays one.
@@ -12,8 +12,6 @@
 #include <optional>
 
 namespace shell {
-
-enum class UserAllowance { NewWindow, Download };
 
 class UserActions {
  public:
@@ -25,20 +23,15 @@ class UserActions {
   // page declined a key and the window takes it again) keeps its time and
   // counts once.
   void pressed(std::uint32_t time);
-  // Whether a request that the engine calls the user's may go on now,
+  // Whether a new window that the engine calls the user's may open now,
   // spending the press; every request counts towards the burst it is part of.
-  bool take(UserAllowance what, Time now);
+  bool take_window(Time now);
 
  private:
-  struct Spent {
-    std::uint64_t press = 0;  // the press that let the last one through
-    std::optional<Time> last_request;
-  };
-  Spent& spent(UserAllowance what) { return what == UserAllowance::NewWindow ? window_ : download_; }
-
   std::uint64_t presses_ = 0;
   std::optional<std::uint32_t> last_time_;
-  Spent window_, download_;
+  std::uint64_t spent_press_ = 0;  // the press that let the last window through
+  std::optional<Time> last_request_;
 };
 
 }  // namespace shell

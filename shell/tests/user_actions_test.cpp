@@ -8,12 +8,11 @@
 namespace {
 
 using shell::UserActions;
-using shell::UserAllowance;
 
 // One thing that happens, at a time in milliseconds: a press with its event
-// time, or a request the engine calls the user's, with whether it goes on.
+// time, or a window the engine calls the user's, with whether it opens.
 struct Step {
-  enum Kind { press, window, download } kind;
+  enum Kind { press, window } kind;
   long at;
   std::uint32_t time = 0;
   bool let_through = false;
@@ -21,9 +20,8 @@ struct Step {
 
 Step press(long at, std::uint32_t time) { return {Step::press, at, time}; }
 Step window(long at, bool let_through) { return {Step::window, at, 0, let_through}; }
-Step download(long at, bool let_through) { return {Step::download, at, 0, let_through}; }
 
-TEST(UserActions, EachPressLetsThroughOneWindowAndOneDownload) {
+TEST(UserActions, EachPressLetsThroughOneWindow) {
   struct Case {
     const char* label;
     std::vector<Step> steps;
@@ -32,15 +30,13 @@ TEST(UserActions, EachPressLetsThroughOneWindowAndOneDownload) {
        {press(0, 10), window(5, true), window(5, false), window(6, false), window(900, false)}},
       {"a burst longer than the gap stays one",
        {press(0, 10), window(5, true), window(800, false), window(1600, false)}},
-      {"a window and a download from one click",
-       {press(0, 10), download(5, true), window(5, true), download(6, false)}},
       {"each click its window", {press(0, 10), window(5, true), press(200, 20), window(205, true), window(206, false)}},
       {"a key the page declined comes back with its time",
        {press(0, 10), press(1, 10), window(5, true), window(6, false)}},
       {"presses without a time each count", {press(0, 0), window(5, true), press(10, 0), window(15, true)}},
       {"presses unspent do not pile up", {press(0, 10), press(1, 20), press(2, 30), window(5, true), window(6, false)}},
       // Clicks the window never saw: one request after a quiet gap.
-      {"unseen clicks", {window(0, true), window(1, false), window(1500, true), download(1500, true)}},
+      {"unseen clicks", {window(0, true), window(1, false), window(1500, true)}},
   };
   for (const auto& c : cases) {
     UserActions actions;
@@ -51,8 +47,7 @@ TEST(UserActions, EachPressLetsThroughOneWindowAndOneDownload) {
         actions.pressed(step.time);
         continue;
       }
-      const auto what = step.kind == Step::window ? UserAllowance::NewWindow : UserAllowance::Download;
-      EXPECT_EQ(actions.take(what, start + std::chrono::milliseconds(step.at)), step.let_through)
+      EXPECT_EQ(actions.take_window(start + std::chrono::milliseconds(step.at)), step.let_through)
           << c.label << ", step " << i;
     }
   }
