@@ -12,15 +12,18 @@
 #include <vector>
 
 #include "browser_keys.hpp"
+#include "download_allowance.hpp"
 #include "gobject_ptr.hpp"
 #include "leave_question.hpp"
 #include "local_files.hpp"
+#include "notification_rate.hpp"
 #include "shell/app.hpp"
 #include "shell/menu_model.hpp"
 #include "shell/page_recovery.hpp"
 #include "site_permissions.hpp"
 #include "site_rule.hpp"
 #include "unread_badge.hpp"
+#include "user_actions.hpp"
 #include "window_state.hpp"
 
 namespace shell::gtk {
@@ -80,7 +83,10 @@ class GtkWebWindow final : public Window {
   // running while it asks or tells. The window owns the bar until it is
   // closed or the window goes.
   // `what` names it in the trace once it is on screen.
-  void add_bar(GtkWidget* bar, const std::string& what);
+  // Download bars stack in an area of their own, of bounded height, that
+  // scrolls: a site that starts hundreds of downloads leaves the page its room.
+  enum class BarArea { Questions, Downloads };
+  void add_bar(GtkWidget* bar, const std::string& what, BarArea area = BarArea::Questions);
   // Takes a bar out of the window, for another window to add; the caller
   // holds a reference to it meanwhile.
   void release_bar(GtkWidget* bar);
@@ -88,6 +94,9 @@ class GtkWebWindow final : public Window {
   // one that a pop-up's first navigation became goes to the window that
   // opened it, and the pop-up closes.
   void take_download(WebKitDownload* download);
+  // Asks in a bar whether the page's site may do `kind`; the answer is
+  // kept (permissions.cpp).
+  void ask_permission(PermissionKind kind, const std::string& origin);
   // Tells the desktop the window wants attention when it is not the active
   // one (a notification came); cleared when the user comes to it.
   void ask_for_attention();
@@ -113,6 +122,9 @@ class GtkWebWindow final : public Window {
   void consider_showing();
   // Its running downloads go to a window that stays (downloads.cpp).
   void hand_over_downloads();
+  // A download the user did not start is saved only while the site may
+  // (shell/src/download_allowance.hpp); else it is cancelled before any of it is written.
+  bool download_allowed(WebKitDownload* download);
   // Permissions and notifications (permissions.cpp, notifications.cpp).
   // Sites that ask again get the answer the user already gave.
   void add_kept_answers();
@@ -185,6 +197,12 @@ class GtkWebWindow final : public Window {
   // A scripted window to another site: shown only if it has the features
   // of a pop-up, else handed to the default browser.
   bool popup_unless_tab_ = false;
+  std::pair<int, int> opener_size_;  // its opener's window as the engine asked for it
+  // A link's new window let through, for which the engine asks next.
+  std::string granted_link_;
+  // The address of the last navigation the engine called the user's: a
+  // download from it is one the user started.
+  std::string gesture_navigation_;
   // How far a pop-up has come (consider_showing).
   bool ready_ = false;
   std::chrono::steady_clock::time_point ready_at_;
@@ -198,8 +216,10 @@ class GtkWebWindow final : public Window {
   PageRecovery recovery_;
   // The notice for a site that cannot be reached (unreachable_site.cpp).
   std::unique_ptr<UnreachableSite> unreachable_;
-  GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list
-  GtkWidget* bars_ = nullptr;    // the bars above the page
+  GtkWidget* window_ = nullptr;         // owned by GTK's toplevel list
+  GtkWidget* bars_ = nullptr;           // the bars above the page
+  GtkWidget* download_area_ = nullptr;  // scrolls, about the height of three bars
+  GtkWidget* download_bars_ = nullptr;  // in it, the newest on top
   GtkWidget* find_bar_ = nullptr;
   GtkWidget* find_entry_ = nullptr;
   GtkWidget* find_status_ = nullptr;
@@ -275,6 +295,10 @@ class GtkApp final : public App {
   // already asked is shown again instead.
   void ask_about_downloads(const std::function<void(bool go_on)>& then);
 
+  // The presses of the user's in any of the program's windows, which let
+  // pages open a window (window.cpp counts them).
+  UserActions& user_actions() { return user_actions_; }
+  DownloadAllowance& download_allowance() { return download_allowance_; }
   // A window for a page's request: labelled "<opener>-<n>".
   GtkWebWindow& create_popup(GtkWebWindow& opener, const WindowDef& def);
   const SiteRule& site_rule();
@@ -290,6 +314,7 @@ class GtkApp final : public App {
   // the page (`window` shows it).
   void notify_for_site(const std::string& window, WebKitNotification* notification);
   void withdraw_notification(const std::string& id);
+  NotificationRate& notification_rate(const std::string& origin) { return notification_rates_[origin]; }
   // The user's kept answers to sites (permissions.cpp); none without a data folder.
   SitePermissions& site_permissions();
   void save_site_permissions();
@@ -335,6 +360,10 @@ class GtkApp final : public App {
   std::vector<DownloadBar*> downloads_;
   DownloadQuestion* download_question_ = nullptr;  // owned by its bar
   std::unique_ptr<SiteRule> site_rule_;
+  UserActions user_actions_;
+  DownloadAllowance download_allowance_;
+  // Each site's notifications, a few a second (notifications.cpp).
+  std::map<std::string, NotificationRate> notification_rates_;
   std::optional<SitePermissions> site_permissions_;
   // Site notifications on show, by their desktop id (notifications.cpp).
   std::map<std::string, std::pair<GObjectPtr<WebKitNotification>, std::string>> notifications_;

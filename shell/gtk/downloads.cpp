@@ -51,7 +51,7 @@ class DownloadBar {
     g_signal_connect(download, "received-data", G_CALLBACK(&DownloadBar::on_received_data), this);
     g_signal_connect(download, "failed", G_CALLBACK(&DownloadBar::on_failed), this);
     g_signal_connect(download, "finished", G_CALLBACK(&DownloadBar::on_finished), this);
-    window.add_bar(bar_, "download");
+    window.add_bar(bar_, "download", GtkWebWindow::BarArea::Downloads);
   }
 
   ~DownloadBar() {
@@ -82,7 +82,7 @@ class DownloadBar {
     g_object_ref(bar_);
     from.release_bar(bar_);
     window_ = &heir;
-    heir.add_bar(bar_, "download");
+    heir.add_bar(bar_, "download", GtkWebWindow::BarArea::Downloads);
     g_object_unref(bar_);
     heir.gtk_app().trace(heir.label(), "download of " + name() + " taken over from `" + from.label() + "`");
   }
@@ -339,7 +339,34 @@ class DownloadQuestion {
   std::function<void(Answer, WebKitDownload*)> answered_;
 };
 
+bool GtkWebWindow::download_allowed(WebKitDownload* download) {
+  // From the last navigation the engine called the user's: a click's
+  // handler that fetches a hundred files started one of them at most.
+  const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  const bool user_started = uri && !gesture_navigation_.empty() && gesture_navigation_ == uri;
+  gesture_navigation_.clear();
+  std::string origin;
+  if (const char* uri = webkit_web_view_get_uri(web_view_)) {
+    WebKitSecurityOrigin* security = webkit_security_origin_new_for_uri(uri);
+    GCharPtr text(webkit_security_origin_to_string(security));
+    origin = text ? text.get() : "";
+    webkit_security_origin_unref(security);
+  }
+  const auto kept = app_.site_permissions().find(origin, PermissionKind::Downloads);
+  const DownloadStart start = app_.download_allowance().start(origin, user_started, kept);
+  if (start == DownloadStart::save) return true;
+  webkit_download_cancel(download);
+  app_.trace(label_, std::string("download not saved, not started by the user: ") + (uri ? uri : ""));
+  if (start == DownloadStart::ask) ask_permission(PermissionKind::Downloads, origin);
+  return false;
+}
+
 void GtkWebWindow::take_download(WebKitDownload* download) {
+  if (!download_allowed(download)) {
+    download_coming_ = false;
+    consider_showing();
+    return;
+  }
   GtkWebWindow* holder = this;
   // A window opened only to fetch a file has nothing to show: the window
   // that opened it shows the download, and it closes.

@@ -1,5 +1,6 @@
 // A page's requests for new windows (links with a target, window.open):
 // shell/src/site_rule.hpp decides, this file carries it out.
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -29,13 +30,15 @@ Target target_of(WebKitNavigationAction* action) {
   return target;
 }
 
-// What window.open's features ask for: no tool bar or address bar, or a
-// size of its own, is a pop-up; nothing asked is a page for a tab.
-bool has_popup_features(WebKitWindowProperties* properties) {
-  GdkRectangle geometry{};
-  webkit_window_properties_get_geometry(properties, &geometry);
-  return !webkit_window_properties_get_toolbar_visible(properties) ||
-         !webkit_window_properties_get_locationbar_visible(properties) || geometry.width > 0 || geometry.height > 0;
+// What window.open's features ask for. The engine reports the bars of a
+// window opened with and without features alike, and a window without a
+// size of its own asked for about as large as its opener's window (its
+// measure of it differs from GTK's by a bar's height): a size clearly its
+// own makes it a pop-up, anything else a page for a tab.
+bool has_popup_features(const GdkRectangle& asked, int opener_width, int opener_height) {
+  constexpr int apart = 48;
+  return asked.width > 0 && asked.height > 0 &&
+         (std::abs(asked.width - opener_width) > apart || std::abs(asked.height - opener_height) > apart);
 }
 
 }  // namespace
@@ -62,7 +65,13 @@ gboolean GtkWebWindow::decide_new_window(GtkWebWindow* self, WebKitPolicyDecisio
   // A link or form with a target of its own: asked here first, then, when
   // let through, the engine asks for the window itself (on_create).
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const NewWindowPlace place = self->conduct_.new_windows ? self->place_of(action, false) : NewWindowPlace::Refused;
+  NewWindowPlace place = self->conduct_.new_windows ? self->place_of(action, false) : NewWindowPlace::Refused;
+  // One window per action of the user's; the engine then asks for the
+  // window itself (on_create), which this grant covers.
+  if (place != NewWindowPlace::Refused && !self->app_.user_actions().take_window(std::chrono::steady_clock::now())) {
+    place = NewWindowPlace::Refused;
+  }
+  if (place == NewWindowPlace::ProgramWindow) self->granted_link_ = target_of(action).address;
   self->app_.trace(self->label_, std::string("new window ") + target_of(action).address +
                                      (place == NewWindowPlace::ProgramWindow    ? " opens here"
                                       : place == NewWindowPlace::DefaultBrowser ? " goes to the browser"
@@ -81,7 +90,16 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction* actio
   if (!self->conduct_.new_windows) return nullptr;
   const bool scripted = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER;
   const Target target = target_of(action);
-  const NewWindowPlace place = self->place_of(action, scripted);
+  NewWindowPlace place = self->place_of(action, scripted);
+  // A click's handler may call window.open a thousand times, each call
+  // marked as the user's: the first opens, the rest open nothing.
+  const bool granted = !scripted && !self->granted_link_.empty() && self->granted_link_ == target.address;
+  self->granted_link_.clear();
+  if (place != NewWindowPlace::Refused && !granted &&
+      !self->app_.user_actions().take_window(std::chrono::steady_clock::now())) {
+    self->app_.trace(self->label_, "new window " + target.address + " refused: the user's action opened one already");
+    return nullptr;
+  }
   if (place == NewWindowPlace::DefaultBrowser) self->open_in_browser(target.address);
   if (place != NewWindowPlace::ProgramWindow) {
     self->app_.trace(self->label_, "new window " + target.address + " not opened here");
@@ -96,6 +114,7 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction* actio
   GtkWebWindow& opened = self->app_.create_popup(*self, def);
   // window.open() to another site without a pop-up's features is a page
   // for a tab of its own: that goes to the browser once the features are known.
+  opened.opener_size_ = {width, height};
   opened.popup_unless_tab_ = scripted && (target.scheme == "http" || target.scheme == "https") &&
                              !self->app_.site_rule().same_site(self->site_host_, target.host);
   self->app_.trace(opened.label_, "opened by `" + self->label_ + "` for " + target.address);
@@ -105,15 +124,22 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction* actio
 void GtkWebWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   WebKitWindowProperties* properties = webkit_web_view_get_window_properties(self->web_view_);
-  if (self->popup_unless_tab_ && !has_popup_features(properties)) {
+  GdkRectangle asked{};
+  webkit_window_properties_get_geometry(properties, &asked);
+  self->app_.trace(self->label_,
+                   "ready: toolbar " + std::to_string(webkit_window_properties_get_toolbar_visible(properties)) +
+                       ", location bar " +
+                       std::to_string(webkit_window_properties_get_locationbar_visible(properties)) + ", size " +
+                       std::to_string(asked.width) + "x" + std::to_string(asked.height) + " (its opener's " +
+                       std::to_string(self->opener_size_.first) + "x" + std::to_string(self->opener_size_.second) +
+                       ")" + (self->popup_unless_tab_ ? ", a pop-up or else a tab" : ""));
+  if (self->popup_unless_tab_ && !has_popup_features(asked, self->opener_size_.first, self->opener_size_.second)) {
     self->open_in_browser(self->recovery_.address());
     static_cast<void>(self->close());  // closing a window of ours cannot fail
     return;
   }
-  GdkRectangle geometry{};
-  webkit_window_properties_get_geometry(properties, &geometry);
-  if (geometry.width > 0 && geometry.height > 0) {
-    gtk_window_set_default_size(GTK_WINDOW(self->window_), geometry.width, geometry.height);
+  if (asked.width > 0 && asked.height > 0) {
+    gtk_window_set_default_size(GTK_WINDOW(self->window_), asked.width, asked.height);
   }
   self->ready_ = true;
   self->ready_at_ = std::chrono::steady_clock::now();

@@ -1,6 +1,9 @@
 // What a site asks for that touches the user: asked in a bar above the
 // page, never granted silently; the answer is kept per origin and kind in
 // the program's data folder and applied without asking from then on.
+#include <functional>
+#include <optional>
+
 #include "backend.hpp"
 
 namespace shell::gtk {
@@ -72,12 +75,13 @@ Origin origin_of(WebKitWebView* view) {
 }
 
 // One question in a bar: Allow and Block are kept, closing it is "not now".
+// `answered` hears the user's answer, or nothing for "not now".
 class PermissionBar {
  public:
-  PermissionBar(GtkWebWindow& window, WebKitPermissionRequest* request, std::vector<PermissionKind> kinds,
-                Origin origin)
-      : window_(window), request_(request), kinds_(std::move(kinds)), origin_(std::move(origin)) {
-    g_object_ref(request);
+  using Answered = std::function<void(std::optional<PermissionAnswer>)>;
+
+  PermissionBar(GtkWebWindow& window, std::vector<PermissionKind> kinds, Origin origin, Answered answered)
+      : window_(window), kinds_(std::move(kinds)), origin_(std::move(origin)), answered_(std::move(answered)) {
     bar_ = gtk_info_bar_new_with_buttons("_Allow", Allow, "_Block", Block, nullptr);
     gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar_), TRUE);
     gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_), GTK_MESSAGE_QUESTION);
@@ -102,9 +106,10 @@ class PermissionBar {
   ~PermissionBar() {
     g_signal_handler_disconnect(window_.web_view(), committed_);
     // No answer is "not now": the site may ask again later.
-    if (!answered_) webkit_permission_request_deny(request_);
-    g_object_unref(request_);
+    if (answered_) answered_(std::nullopt);
   }
+  PermissionBar(const PermissionBar&) = delete;
+  PermissionBar& operator=(const PermissionBar&) = delete;
 
  private:
   enum Response { Allow = 1, Block };
@@ -116,23 +121,21 @@ class PermissionBar {
       GtkApp& app = self->window_.gtk_app();
       for (PermissionKind kind : self->kinds_) app.site_permissions().set(self->origin_.text, kind, answer);
       app.save_site_permissions();
-      if (answer == PermissionAnswer::Allow) {
-        webkit_permission_request_allow(self->request_);
-      } else {
-        webkit_permission_request_deny(self->request_);
-      }
-      self->answered_ = true;
+      app.trace(self->window_.label(), "the user answers " + self->origin_.text + ": " +
+                                           (answer == PermissionAnswer::Allow ? "allow" : "block"));
+      auto answered = std::move(self->answered_);
+      self->answered_ = nullptr;
+      if (answered) answered(answer);
     }
     gtk_widget_destroy(self->bar_);  // deletes this
   }
 
   GtkWebWindow& window_;
-  WebKitPermissionRequest* request_;
   std::vector<PermissionKind> kinds_;
   Origin origin_;
+  Answered answered_;
   GtkWidget* bar_;
   gulong committed_ = 0;
-  bool answered_ = false;
 };
 
 }  // namespace
@@ -176,8 +179,25 @@ gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissi
     webkit_permission_request_allow(request);
     return TRUE;
   }
-  new PermissionBar(*self, request, kinds, origin);
+  g_object_ref(request);
+  new PermissionBar(*self, kinds, origin, [request](std::optional<PermissionAnswer> answer) {
+    if (answer == PermissionAnswer::Allow) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    g_object_unref(request);
+  });  // owned by its bar
   return TRUE;
+}
+
+void GtkWebWindow::ask_permission(PermissionKind kind, const std::string& origin) {
+  Origin asked{origin, ""};
+  WebKitSecurityOrigin* security = webkit_security_origin_new_for_uri(origin.c_str());
+  if (const char* host = webkit_security_origin_get_host(security)) asked.host = host;
+  webkit_security_origin_unref(security);
+  // The answer is kept by the bar and read when the site tries again.
+  new PermissionBar(*this, {kind}, asked, nullptr);  // owned by its bar
 }
 
 gboolean GtkWebWindow::on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {

@@ -106,6 +106,15 @@ void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view)
   if (conduct_.unread_count && !related_view && app_.unread_badge()) {
     app_.unread_badge()->watch(web_view_, content_manager_.get());
   }
+  // Each press lets the page open one window or download one file; keys
+  // are counted as the window takes them (on_key_press).
+  g_signal_connect(web_view_, "button-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer app) -> gboolean {
+                     if (event->type == GDK_BUTTON_PRESS)
+                       static_cast<GtkApp*>(app)->user_actions().pressed(event->time);
+                     return FALSE;
+                   }),
+                   &app_);
   if (conduct_.browser_keys) {
     g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWebWindow::on_button_press), this);
   }
@@ -126,6 +135,23 @@ void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
   if (conduct_.browser_keys) gtk_box_pack_start(GTK_BOX(box), build_find_bar(), FALSE, FALSE, 0);
   bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), bars_, FALSE, FALSE, 0);
+  // On screen while it holds a bar; it grows with its bars up to its height.
+  download_area_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(download_area_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(download_area_), TRUE);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(download_area_), 200);
+  download_bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(download_area_), download_bars_);
+  gtk_widget_show_all(download_area_);
+  gtk_widget_hide(download_area_);
+  gtk_widget_set_no_show_all(download_area_, TRUE);
+  g_signal_connect_after(download_bars_, "remove", G_CALLBACK(+[](GtkContainer* bars, GtkWidget*, gpointer area) {
+                           GList* left = gtk_container_get_children(bars);
+                           if (!left) gtk_widget_hide(GTK_WIDGET(area));
+                           g_list_free(left);
+                         }),
+                         download_area_);
+  gtk_box_pack_start(GTK_BOX(box), download_area_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
 
   // The definition's size is the page's viewport, below the menu bar.
@@ -157,7 +183,7 @@ void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
 
-void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what) {
+void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what, BarArea area) {
   // Said once it is on screen, when its buttons can be pressed; a bar
   // moved from another window is mapped as it is packed.
   g_object_set_data_full(G_OBJECT(bar), "vm-what", g_strdup(what.c_str()), g_free);
@@ -168,13 +194,19 @@ void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what) {
                                             static_cast<const char*>(g_object_get_data(G_OBJECT(shown), "vm-what")));
                    }),
                    this);
-  gtk_box_pack_start(GTK_BOX(bars_), bar, FALSE, FALSE, 0);
+  if (area == BarArea::Downloads) {
+    gtk_box_pack_start(GTK_BOX(download_bars_), bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(download_bars_), bar, 0);
+    gtk_widget_show(download_area_);
+  } else {
+    gtk_box_pack_start(GTK_BOX(bars_), bar, FALSE, FALSE, 0);
+  }
   gtk_widget_show_all(bar);
 }
 
 void GtkWebWindow::release_bar(GtkWidget* bar) {
   g_signal_handlers_disconnect_by_data(bar, this);
-  gtk_container_remove(GTK_CONTAINER(bars_), bar);
+  gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(bar)), bar);
 }
 
 GtkWebWindow::~GtkWebWindow() {
@@ -369,6 +401,7 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
       if (navigation_allowed(self->app_.names(), self->shows_assets_, uri ? uri : "", self->start_address_)) {
         // Under way from now: the load itself starts a moment later.
         self->navigation_asked_ = true;
+        self->gesture_navigation_ = uri && webkit_navigation_action_is_user_gesture(action) ? uri : "";
         return FALSE;
       }
       self->app_.trace(self->label_, std::string("not opened here: ") + (uri ? uri : ""));
@@ -438,6 +471,7 @@ bool acts_before_the_page(const GdkEventKey* event) {
 
 gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
+  self->app_.user_actions().pressed(event->time);
   GtkWindow* window = GTK_WINDOW(widget);
   // GTK would try the menu's shortcuts before the focused widget. A browser
   // tab gives the page the key first, so the page's editor and its own

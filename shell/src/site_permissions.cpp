@@ -9,13 +9,14 @@ namespace shell {
 
 namespace {
 
-constexpr std::array<std::pair<PermissionKind, std::string_view>, 6> kind_names{{
+constexpr std::array<std::pair<PermissionKind, std::string_view>, 7> kind_names{{
     {PermissionKind::Notifications, "notifications"},
     {PermissionKind::Location, "location"},
     {PermissionKind::Camera, "camera"},
     {PermissionKind::Microphone, "microphone"},
     {PermissionKind::Screen, "screen"},
     {PermissionKind::Clipboard, "clipboard"},
+    {PermissionKind::Downloads, "downloads"},
 }};
 
 std::optional<PermissionKind> kind_named(std::string_view name) {
@@ -95,6 +96,8 @@ std::string permission_question(std::string_view host, const std::vector<Permiss
     wants = "know your location";
   } else if (has(kinds, PermissionKind::Clipboard)) {
     wants = "read your clipboard";
+  } else if (has(kinds, PermissionKind::Downloads)) {
+    wants = "download several files";
   } else {
     wants = "show notifications";
   }

@@ -13,7 +13,8 @@
 
 namespace shell {
 
-enum class PermissionKind { Notifications, Location, Camera, Microphone, Screen, Clipboard };
+// Downloads: several files, one after another, that the user did not start.
+enum class PermissionKind { Notifications, Location, Camera, Microphone, Screen, Clipboard, Downloads };
 enum class PermissionAnswer { Allow, Block };
 
 // The name of a kind in the kept file: "notifications", "location" ...

@@ -46,12 +46,14 @@ TEST(SitePermissions, AnswersSurviveWritingAndReadingBack) {
   permissions.set("https://mail.example.com", PermissionKind::Camera, PermissionAnswer::Block);
   permissions.set("http://127.0.0.1:8080", PermissionKind::Location, PermissionAnswer::Allow);
   permissions.set("http://127.0.0.1:8080", PermissionKind::Location, PermissionAnswer::Block);
+  permissions.set("http://127.0.0.1:8080", PermissionKind::Downloads, PermissionAnswer::Allow);
 
   auto again = shell::SitePermissions::read(permissions.write());
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again->find("https://mail.example.com", PermissionKind::Notifications), PermissionAnswer::Allow);
   EXPECT_EQ(again->find("https://mail.example.com", PermissionKind::Camera), PermissionAnswer::Block);
   EXPECT_EQ(again->find("http://127.0.0.1:8080", PermissionKind::Location), PermissionAnswer::Block);
+  EXPECT_EQ(again->find("http://127.0.0.1:8080", PermissionKind::Downloads), PermissionAnswer::Allow);
   EXPECT_EQ(again->find("https://mail.example.com", PermissionKind::Microphone), std::nullopt);
   EXPECT_EQ(again->origins(PermissionKind::Notifications, PermissionAnswer::Allow),
             std::vector<std::string>{"https://mail.example.com"});
@@ -77,6 +79,7 @@ TEST(SitePermissions, TheQuestionNamesTheHostAndWhatItWants) {
       {{PermissionKind::Camera, PermissionKind::Microphone}, "mail.test wants to use your camera and microphone"},
       {{PermissionKind::Screen}, "mail.test wants to share your screen"},
       {{PermissionKind::Clipboard}, "mail.test wants to read your clipboard"},
+      {{PermissionKind::Downloads}, "mail.test wants to download several files"},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::permission_question("mail.test", c.kinds), c.question);
 }

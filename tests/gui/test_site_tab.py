@@ -19,11 +19,13 @@ START = """<html><head><title>Start</title></head><body>
 <a id="other" target="_blank">another site</a>
 <a id="same" target="_blank" href="/same">the same site</a>
 <button id="popup">sign in</button>
+<button id="tab">read elsewhere</button>
 <script>
 const other = "http://localhost:" + location.port;
 document.getElementById("other").href = other + "/elsewhere";
 document.getElementById("popup").onclick =
     () => window.open(other + "/signin", "signin", "width=400,height=300");
+document.getElementById("tab").onclick = () => window.open(other + "/elsewhere");
 window.received = [];
 window.addEventListener("message", (e) => window.received.push(e.data));
 </script></body></html>"""
@@ -74,6 +76,15 @@ class SiteAppCase(harness.SiteAppsFixture, unittest.TestCase):
         self.last_env = environment
         return running
 
+    def click_link(self, running, path):
+        """As the user fetches a file: a click on a link to it."""
+        running.driver.execute(
+            "let link = document.getElementById('vm-link');"
+            "if (!link) { link = document.createElement('a'); link.id = 'vm-link'; link.textContent = 'the file';"
+            "  link.style = 'position: fixed; left: 0; top: 0; background: white'; document.body.append(link); }"
+            "link.href = arguments[0];", path)
+        running.driver.click("#vm-link")
+
     def windows(self, running):
         """The app's windows on show: the main one carries the app's title,
         those its pages opened their page's title before it."""
@@ -123,6 +134,17 @@ class NewWindows(SiteAppCase):
         running.driver.switch_to(first)
         self.assertEqual(running.driver.execute("return location.pathname"), "/")
 
+    def test_a_scripted_window_to_another_site_without_a_pop_ups_features_goes_to_the_default_browser(self):
+        running = self.start()
+        before = len(read_lines(self.opened))
+        running.driver.click("#tab")
+        harness.wait_for(lambda: read_lines(self.opened)[before:], what="the opener")
+        port = self.site.url.rsplit(":", 1)[1]
+        self.assertEqual(read_lines(self.opened)[before:], [f"http://localhost:{port}/elsewhere"])
+        harness.wait_for(lambda: len(running.driver.handles()) == 1, what="the app's window alone")
+        self.assertNotIn("shown", [line.rsplit(": ", 1)[-1] for line in running.program.output().splitlines()])
+        self.assertEqual(len(self.windows(running)), 1)
+
     def test_a_window_without_the_users_action_opens_nothing(self):
         running = self.start()
         before = len(read_lines(self.opened))
@@ -132,6 +154,57 @@ class NewWindows(SiteAppCase):
         self.assertEqual(len(running.driver.handles()), 1)
         self.assertEqual(read_lines(self.opened)[before:], [])
         self.assertEqual(len(self.windows(running)), 1)
+
+
+THOUSAND = """<html><head><title>Start</title></head><body>
+<button id="same">the same site</button>
+<button id="popups">sign-in pop-ups</button>
+<button id="tabs">another site</button>
+<script>
+// One click's handler, a thousand windows asked for.
+const other = "http://localhost:" + location.port;
+const many = (open) => () => {
+  window.opened = 0;
+  for (let i = 0; i < 1000; i++) if (open(i)) window.opened++;
+};
+document.getElementById("same").onclick = many((i) => window.open("/same?" + i));
+document.getElementById("popups").onclick =
+    many((i) => window.open(other + "/signin?" + i, "w" + i, "width=300,height=200"));
+document.getElementById("tabs").onclick = many((i) => window.open(other + "/elsewhere?" + i));
+</script></body></html>"""
+
+
+class OneWindowPerClick(SiteAppCase):
+    """Every window.open in a click's handler carries the user's gesture;
+    as in a browser, the click opens one window and the rest open nothing."""
+
+    PAGES = {"/": THOUSAND, "/same": PLAIN, "/signin": PLAIN, "/elsewhere": PLAIN}
+
+    def test_a_thousand_window_opens_in_one_click_open_one_window(self):
+        # (button, the path asked for, windows of the app, addresses for the browser)
+        cases = [("#same", "/same?", 2, 0), ("#popups", "/signin?", 2, 0), ("#tabs", "/elsewhere?", 1, 1)]
+        for button, path, windows, browsed in cases:
+            with self.subTest(button):
+                running = self.start()
+                before = len(read_lines(self.opened))
+                began = time.monotonic()
+                running.driver.click(button)
+                self.assertEqual(harness.wait_for(lambda: running.driver.execute("return window.opened"),
+                                                  what="the handler to end"), 1)
+                if browsed:
+                    harness.wait_for(lambda: read_lines(self.opened)[before:], what="the opener")
+                harness.wait_for(lambda: len(self.windows(running)) == windows, what=f"{windows} windows",
+                                 detail=running.program.output)
+                time.sleep(1)
+                self.assertEqual(len(self.windows(running)), windows)
+                self.assertEqual(len(running.driver.handles()), windows)
+                self.assertEqual(len(read_lines(self.opened)[before:]), browsed)
+                self.assertLessEqual(len([r for r in self.site.requests if r.startswith(path)]), 1)
+                # The app still answers at once and quits at once.
+                self.assertLess(time.monotonic() - began, 30)
+                quit_began = time.monotonic()
+                self.assertEqual(running.end(signal.SIGTERM), 0)
+                self.assertLess(time.monotonic() - quit_began, 10)
 
 
 REPORT = bytes(range(256)) * 400  # 100 kB that no text decoder leaves alone
@@ -166,7 +239,7 @@ class Downloads(SiteAppCase):
             return []
 
     def fetch(self, running, path):
-        running.driver.execute("location.href = arguments[0]", path)
+        self.click_link(running, path)
 
     def test_a_download_is_saved_and_never_replaces_a_file(self):
         running = self.start()
@@ -174,6 +247,9 @@ class Downloads(SiteAppCase):
         harness.wait_for(lambda: self.saved() == ["report.pdf"], what="the download")
         self.fetch(running, "/report")
         harness.wait_for(lambda: self.saved() == ["report (1).pdf", "report.pdf"], what="the second download")
+        # The engine holds the name with an empty file before the whole one takes its place.
+        harness.wait_for(lambda: "downloaded " + os.path.join(self.downloads, "report (1).pdf")
+                         in running.program.output(), what="the second download to end")
         for name in self.saved():
             with open(os.path.join(self.downloads, name), "rb") as saved:
                 self.assertEqual(saved.read(), REPORT, name)
@@ -212,7 +288,10 @@ class Downloads(SiteAppCase):
             with self.subTest(path):
                 before = set(self.saved())
                 self.fetch(running, path)
-                new = harness.wait_for(lambda: set(self.saved()) - before, what=f"the download of {path}")
+                # Whole: the engine's temporary name gone.
+                new = harness.wait_for(lambda: set(self.saved()) - before and not any(
+                    name.endswith(".wkdownload") for name in self.saved()) and set(self.saved()) - before,
+                    what=f"the download of {path}")
                 self.assertEqual(len(new), 1, new)
                 saved = new.pop()
                 if name:
@@ -220,6 +299,63 @@ class Downloads(SiteAppCase):
                 self.assertFalse(saved.startswith(".") or "\0" in saved or len(saved.encode()) > 200, saved)
                 self.assertTrue(os.path.isfile(os.path.join(self.downloads, saved)))
         self.assertEqual(set(os.listdir(self.xvfb.home)) - home_before, {"Downloads"} - home_before)
+
+
+STREAM = """<html><head><title>Files</title></head><body>files
+<a id="link">a file</a>
+<script>
+// A download link clicked every 150 ms, with no user anywhere.
+let n = 0;
+const link = document.getElementById("link");
+setInterval(() => { link.href = "/file?" + n++; link.click(); }, 150);
+</script></body></html>"""
+
+
+class DownloadsTheUserDidNotStart(SiteAppCase):
+    """A script that clicks download links by itself gets its first file;
+    then the site is asked once whether it may download several files, and
+    nothing more is saved until the user allows it. The bars of many
+    downloads keep to an area of bounded height."""
+
+    PAGES = {"/": STREAM, "/file": attachment('filename="file.bin"')}
+
+    def setUp(self):
+        self.downloads = os.path.join(self.xvfb.home, "Downloads")
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def saved(self):
+        try:
+            return sorted(name for name in os.listdir(self.downloads) if not name.endswith(".wkdownload"))
+        except FileNotFoundError:
+            return []
+
+    def test_a_script_downloading_files_is_asked_once_and_saves_nothing_more_until_allowed(self):
+        running = self.start()
+        question = "bar shown: asks: 127.0.0.1 wants to download several files"
+        harness.wait_for(lambda: question in running.program.output(), what="the question",
+                         detail=running.program.output)
+        window = harness.wait_for(lambda: self.windows(running), what="the window")[0]
+        height = harness.window_geometry(self.xvfb.display, window)[3]
+        asked = len([r for r in self.site.requests if r.startswith("/file?")])
+        harness.wait_for(lambda: len([r for r in self.site.requests if r.startswith("/file?")]) >= asked + 6,
+                         what="more of the script's clicks")
+        self.assertEqual(self.saved(), ["file.bin"])
+        self.assertEqual(running.program.output().count("bar shown: asks: "), 1)
+
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
+        harness.xdotool(self.xvfb.display, "key", "alt+a")
+        harness.wait_for(lambda: len(self.saved()) >= 12, what="the files the site may now download",
+                         detail=running.program.output)
+        data = os.path.join(self.xvfb.home, ".local", "share", "vellmark", "apps", "com.vellmark.Tab" + str(self.apps))
+        with open(os.path.join(data, "permissions.ini")) as kept:
+            self.assertIn("downloads=allow", kept.read().splitlines())
+        # A bar each, in an area that scrolls: the window keeps its size and
+        # asks for no more than a screen.
+        self.assertEqual(harness.window_geometry(self.xvfb.display, window)[3], height)
+        hints = harness.size_hints(self.xvfb.display, window)
+        minimum = [line for line in hints.splitlines() if "minimum size" in line]
+        if minimum:
+            self.assertLess(int(minimum[0].rsplit(" ", 1)[1]), 768, hints)
 
 
 FETCHING = """<html><head><title>Notebook</title></head><body>
@@ -265,7 +401,7 @@ class DownloadsOutliveTheirWindow(SiteAppCase):
     def running_download(self, running):
         """Starts the download in the app's one window; answers that window."""
         window = harness.wait_for(lambda: self.windows(running), what="the window")[0]
-        running.driver.execute("location.href = '/big'")
+        self.click_link(running, "/big")
         harness.wait_for(lambda: "big.bin.wkdownload" in self.saved(), what="the download to start")
         self.traced(running, "bar shown: download")
         return window
@@ -335,7 +471,7 @@ class DownloadsOutliveTheirWindow(SiteAppCase):
     def test_cancelling_each_running_download_quits_and_leaves_no_partial_file(self):
         running = self.start()
         window = self.running_download(running)
-        running.driver.execute("location.href = '/big'")
+        self.click_link(running, "/big")
         harness.wait_for(lambda: "big (1).bin.wkdownload" in self.saved(), what="the second download to start")
         before = len(running.program.output())
         self.key(window, "ctrl+q")
@@ -470,6 +606,49 @@ class PermissionsAndNotifications(SiteAppCase):
                 harness.wait_for(lambda: {"uri": entry, "count": count, "visible": visible, "urgent": False}
                                  in self.desktop.of_kind("launcher"), what=f"the count of {title!r}")
         self.assertEqual(harness.window_name(self.xvfb.display, self.windows(running)[0]), self.title)
+
+
+class NotificationFlood(SiteAppCase):
+    """A site allowed to notify sends thousands a second: a few a second
+    reach the desktop, standard error says once that the rest are dropped,
+    and once the flood is over the next one is shown."""
+
+    PAGES = {"/": ASKING}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.desktop = harness.DesktopRecorder(cls.bus)
+        cls.addClassCleanup(cls.desktop.close)
+
+    def test_a_flood_of_notifications_reaches_the_desktop_a_few_a_second(self):
+        running = self.start()
+        running.driver.click("#ask")
+        harness.wait_for(lambda: "wants to show notifications" in running.program.output(), what="the question")
+        window = harness.wait_for(lambda: self.windows(running), what="the window")[0]
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", window)
+        harness.xdotool(self.xvfb.display, "key", "alt+a")
+        self.assertEqual(harness.wait_for(lambda: running.driver.execute("return window.answer"), what="the answer"),
+                         "granted")
+        began = time.monotonic()
+        running.driver.execute(
+            "let sent = 0; const flood = setInterval(() => {"
+            "  for (let i = 0; i < 250; i++) new Notification('flood ' + sent++);"
+            "  if (sent >= 5000) { clearInterval(flood); window.flooded = true; }"
+            "}, 100);")
+        harness.wait_for(lambda: running.driver.execute("return window.flooded === true"), what="the flood to end")
+        seconds = time.monotonic() - began
+        time.sleep(1.5)
+
+        def flood():
+            return [n for n in self.desktop.of_kind("notify") if n["summary"].startswith("flood ")]
+
+        self.assertGreaterEqual(len(flood()), 1)
+        self.assertLessEqual(len(flood()), 3 * (seconds + 1), f"{len(flood())} in {seconds:.1f} s")
+        self.assertEqual(running.program.output().count("come too fast"), 1, running.program.output())
+        running.driver.execute("show('After the flood', '')")
+        harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == "After the flood"],
+                         what="the next notification")
 
 
 INBOX = """<html><head><title>(3) Inbox</title></head><body>inbox
