@@ -114,8 +114,10 @@ class BrokenConfigs(harness.DisplayFixture, unittest.TestCase):
         # with (one of 17 MiB ended the program with an X error).
         ("a local file", b'{"url": "file:///etc/passwd", "title": "T"}',
          "Failed to parse config.json: the address is not an http or https address\n"),
-        ("a huge title", b'{"url": "http://127.0.0.1:9/", "title": "' + b"x" * (17 << 20) + b'"}',
+        ("a long title", b'{"url": "http://127.0.0.1:9/", "title": "' + b"x" * (100 << 10) + b'"}',
          "Failed to parse config.json: the title is longer than 50 characters\n"),
+        ("a huge file", b'{"url": "http://127.0.0.1:9/", "title": "' + b"x" * (17 << 20) + b'"}',
+         "Failed to open config.json: larger than 1048576 bytes\n"),
     ]
 
     def message_for(self, what):
