@@ -211,9 +211,9 @@ void GtkApp::ask_next_to_close() {
   // The latest first: the windows a page opened are asked before their
   // opener, whose close would take them along.
   const auto list = windows();
-  for (auto window = list.rbegin(); window != list.rend(); ++window) {
-    if (!(*window)->closing()) {
-      (*window)->request_close();
+  for (std::size_t i = list.size(); i-- > 0;) {
+    if (!list[i]->closing()) {
+      list[i]->request_close();
       return;
     }
   }
