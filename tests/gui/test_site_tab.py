@@ -58,11 +58,21 @@ class SiteAppCase(harness.SiteAppsFixture, unittest.TestCase):
     PAGES = {"/": START, "/signin": SIGN_IN, "/same": PLAIN, "/elsewhere": PLAIN}
     BUS = True
 
+    # A notification server and dock on the class's bus (cls.desktop), and
+    # a window manager that guards the focus, as on a desktop.
+    DESKTOP = False
+    WINDOW_MANAGER = False
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
         cls.opened = fake_opener(cls.folder)
         cls.apps = 0
+        if cls.DESKTOP:
+            cls.desktop = harness.DesktopRecorder(cls.bus)
+            cls.addClassCleanup(cls.desktop.close)
+        if cls.WINDOW_MANAGER:
+            harness.start_window_manager(cls)
 
     def start(self, path="/", **env):
         type(self).apps += 1
@@ -521,11 +531,7 @@ navigator.permissions.query({name: "notifications"}).then((state) => { window.fi
 class PermissionsAndNotifications(SiteAppCase):
     PAGES = {"/": ASKING, "/report": attachment('filename="report.pdf"')}
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.desktop = harness.DesktopRecorder(cls.bus)
-        cls.addClassCleanup(cls.desktop.close)
+    DESKTOP = True
 
     def answer(self, running, key):
         """Waits for the question's bar and answers it from the keyboard."""
@@ -615,11 +621,7 @@ class NotificationFlood(SiteAppCase):
 
     PAGES = {"/": ASKING}
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.desktop = harness.DesktopRecorder(cls.bus)
-        cls.addClassCleanup(cls.desktop.close)
+    DESKTOP = True
 
     def test_a_flood_of_notifications_reaches_the_desktop_a_few_a_second(self):
         running = self.start()
@@ -674,11 +676,7 @@ class UnreadCount(SiteAppCase):
 
     PAGES = {"/inbox": INBOX}
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.desktop = harness.DesktopRecorder(cls.bus)
-        cls.addClassCleanup(cls.desktop.close)
+    DESKTOP = True
 
     def start_inbox(self):
         """The app on its inbox, once docks have its count of 3: the count
@@ -974,12 +972,8 @@ class NotificationClicks(SiteAppCase):
 
     PAGES = {"/": ASKING}
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.desktop = harness.DesktopRecorder(cls.bus)
-        cls.addClassCleanup(cls.desktop.close)
-        harness.start_window_manager(cls)
+    DESKTOP = True
+    WINDOW_MANAGER = True
 
     def test_a_click_brings_the_window_to_the_front(self):
         running = self.start()
@@ -1040,10 +1034,7 @@ class UnsavedWork(SiteAppCase):
 
     PAGES = {"/": NOTEBOOK, "/typed": PLAIN}
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        harness.start_window_manager(cls)
+    WINDOW_MANAGER = True
 
     def open_app(self):
         type(self).apps += 1
@@ -1148,10 +1139,7 @@ class DesktopWindows(SiteAppCase):
 
     PAGES = {"/": WORKBENCH, "/notebook": NOTEBOOK_PAGE}
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        harness.start_window_manager(cls)
+    WINDOW_MANAGER = True
 
     def main_window(self, running):
         return harness.wait_for(lambda: harness.windows_named(self.xvfb.display, self.title,
@@ -1422,10 +1410,7 @@ class WindowKeptAsLeft(SiteAppCase):
 
     PAGES = {"/": PLAIN}
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        harness.start_window_manager(cls)
+    WINDOW_MANAGER = True
 
     def window(self, running):
         return harness.wait_for(lambda: self.windows(running), what="the window")[0]
