@@ -1,15 +1,18 @@
 #include "desktop/launcher.hpp"
 #include "common/bundle_layout.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <system_error>
 
 #include "common/file_io.hpp"
+#include "common/png_header.hpp"
 #include "desktop/app_identity.hpp"
 #include "desktop/desktop_entry.hpp"
 #include "desktop/icns_reader.hpp"
+#include "desktop/png_check.hpp"
 
 namespace vellmark::desktop {
 
@@ -40,6 +43,19 @@ PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, const std::
                              {std::string(app_id_key), app_id},
                              {std::string(address_key), std::string(url)}}};
   return {std::move(paths.entry), std::move(paths.icons), render_desktop_entry(entry)};
+}
+
+// For each size we install, the first picture of that side in the file that
+// decodes: a damaged one is passed over for a later one of the same side.
+std::map<std::uint32_t, std::string> launcher_pictures(const std::vector<IcnsElement>& elements) {
+  std::map<std::uint32_t, std::string> chosen;
+  for (const IcnsElement& element : elements) {
+    const auto size = read_png_size(element.data);
+    if (!size || size->width != size->height || chosen.contains(size->width)) continue;
+    if (std::find(icon_sides.begin(), icon_sides.end(), size->width) == icon_sides.end()) continue;
+    if (png_decodes(element.data, size->width)) chosen.emplace(size->width, element.data);
+  }
+  return chosen;
 }
 
 }  // namespace
@@ -74,7 +90,7 @@ Status register_bundle(const XdgDirs& dirs, const BundleFacts& facts, std::strin
 
   std::map<std::uint32_t, std::string> pictures;
   if (facts.icns) {
-    if (const auto elements = read_icns(*facts.icns)) pictures = square_pngs(*elements);
+    if (const auto elements = read_icns(*facts.icns)) pictures = launcher_pictures(*elements);
   }
   for (std::size_t i = 0; i < icon_sides.size(); ++i) {
     const fs::path& path = planned.icons[i];

@@ -1,6 +1,7 @@
 // The runtime's ICNS reader on any bytes. What it accepts is exactly a file
 // the ICNS writer makes from the elements it read, byte for byte; the square
-// pictures it picks are PNGs of the side they are filed under.
+// pictures it picks are PNGs of the side they are filed under, and checking
+// that they decode is safe on any of them.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "common/png_header.hpp"
 #include "desktop/icns_reader.hpp"
+#include "desktop/png_check.hpp"
 #include "tools/iconutil/icns_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [side, png] : vellmark::desktop::square_pngs(*elements)) {
     const auto png_side = vellmark::read_png_size(png);
     if (!png_side || png_side->width != side || png_side->height != side) std::abort();
+    // Whatever the bytes after the header, the check answers without a fault.
+    (void)vellmark::desktop::png_decodes(png, side);
   }
   return 0;
 }

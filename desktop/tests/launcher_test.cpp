@@ -163,6 +163,31 @@ TEST_F(Launcher, WithoutAUsableIconFileOnlyTheEntryIsWritten) {
   }
 }
 
+TEST_F(Launcher, OnlyPicturesThatDecodeAreInstalled) {
+  // Pictures whose header promises the size but whose data is damaged: only
+  // the signature and header followed by zeros, a changed byte in the image
+  // data (its checksum no longer matches), and the image data cut short.
+  const std::string good_128 = rgba_png(128, 128);
+  const std::string header_and_zeros = good_128.substr(0, 33) + std::string(good_128.size() - 33, '\0');
+  std::string changed_256 = rgba_png(256, 256);
+  changed_256[changed_256.find("IDAT") + 8] ^= 0x55;
+  std::string cut_512 = rgba_png(512, 512);
+  cut_512.resize(cut_512.size() / 2);
+  const std::string good_256 = rgba_png(256, 256) + "second";
+  const fs::path bundle = make_bundle("Damaged.app", icns_bytes({{"ic07", header_and_zeros},
+                                                                 {"ic13", changed_256},
+                                                                 {"ic08", good_256},
+                                                                 {"ic14", cut_512},
+                                                                 {"ic09", cut_512}}));
+  const Status registered = register_bundle(dirs_, bundle, "Site", "https://example.com/");
+  ASSERT_TRUE(registered) << registered.error();
+  EXPECT_TRUE(fs::exists(paths().entry));
+  EXPECT_FALSE(fs::exists(paths().icons[0]));
+  // A damaged picture is passed over for a later one of the same side.
+  EXPECT_EQ(read_bytes(paths().icons[1]), good_256);
+  EXPECT_FALSE(fs::exists(paths().icons[2]));
+}
+
 TEST_F(Launcher, IconsOfSizesTheBundleNoLongerHasAreRemoved) {
   const fs::path bundle = make_bundle("Site.app", icns_bytes(standard_elements()));
   ASSERT_TRUE(register_bundle(dirs_, bundle, "Site", "https://example.com/"));
