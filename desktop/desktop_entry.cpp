@@ -48,24 +48,29 @@ std::string quote_argument(std::string_view argument) {
   return quoted;
 }
 
-// The Exec value that runs the program with no arguments. Readers undo the
+// The Exec value that runs the program with its arguments. Readers undo the
 // value escapes first, then expand field codes ('%'), then split the line
 // like a shell would; writing goes the other way round, so one backslash in
 // the path ends up as four.
-std::string exec_value(std::string_view program) {
+std::string exec_value(std::string_view program, const std::vector<std::string>& arguments, bool takes_address) {
   std::string line = quote_argument(program);
+  for (const std::string& argument : arguments) line += " " + quote_argument(argument);
   // GLib (2.74) checks that the Exec program exists before it expands "%%",
   // so it refuses an entry whose program path holds a '%'. Such a path is
   // handed to a shell as an argument instead; env would take a path with
   // '=' in it for a variable.
   if (program.find('%') != std::string_view::npos) {
-    line = "/bin/sh -c " + quote_argument("exec \"$0\"") + " " + line;
+    const bool passes_on = !arguments.empty() || takes_address;
+    line = "/bin/sh -c " + quote_argument(passes_on ? "exec \"$0\" \"$@\"" : "exec \"$0\"") + " " + line;
   }
   std::string out;
   for (char c : escape_value(line)) {
     out += c;
     if (c == '%') out += '%';
   }
+  // The one field code, unquoted as the format asks: the launcher puts the
+  // address there, or nothing.
+  if (takes_address) out += " %u";
   return out;
 }
 
@@ -80,6 +85,9 @@ std::optional<std::string> render_desktop_entry(const LauncherEntry& entry) {
   for (const auto& [key, value] : entry.own_keys) {
     if (!is_writable(value)) return std::nullopt;
   }
+  for (const std::string& argument : entry.arguments) {
+    if (!is_writable(argument)) return std::nullopt;
+  }
 
   // 1.4: the validator of Debian 12 refuses 1.5 as unknown, and nothing here
   // is newer than 1.0 anyway.
@@ -89,7 +97,7 @@ std::optional<std::string> render_desktop_entry(const LauncherEntry& entry) {
   };
   line("Name", escape_value(entry.name));
   if (!entry.comment.empty()) line("Comment", escape_value(entry.comment));
-  line("Exec", exec_value(program));
+  line("Exec", exec_value(program, entry.arguments, entry.takes_address));
   // TryExec is a plain path: no quoting, and '%' means itself there.
   line("TryExec", escape_value(program));
   if (!entry.icon.empty()) line("Icon", escape_value(entry.icon));

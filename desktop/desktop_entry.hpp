@@ -12,16 +12,20 @@ namespace vellmark::desktop {
 
 struct LauncherEntry {
   std::string name;
-  std::filesystem::path exec;  // the program, run with no arguments
+  std::filesystem::path exec;  // the program
   std::string icon;            // an icon name or an absolute path
   std::string wm_class;        // what the program's windows call themselves
   std::string comment;
   // Keys of our own ("X-…" names), written after the standard ones.
   std::vector<std::pair<std::string, std::string>> own_keys = {};
+  // Fixed arguments after the program, then an address the desktop hands
+  // over ("%u": a link opened with the app) when it takes one.
+  std::vector<std::string> arguments = {};
+  bool takes_address = false;
 };
 
-// The file's text. Exec holds the path as one double-quoted argument, so any
-// byte may appear in it (a path holding '%' is passed to /bin/sh, because
+// The file's text. Exec holds the path and each argument as one
+// double-quoted argument, so any byte may appear in them (a path holding '%' is passed to /bin/sh, because
 // GLib refuses it as the program itself); TryExec holds it unquoted. Empty
 // comment, icon and window class are left out. Nothing when a text is not
 // UTF-8 or holds a control character other than tab, line feed and carriage

@@ -32,17 +32,9 @@ struct PlannedEntry {
 
 PlannedEntry plan_entry(const XdgDirs& dirs, const fs::path& bundle, const std::string& app_id, std::string_view name,
                         std::string_view url) {
-  const std::string dbus_id = dbus_app_id(app_id);
-  LauncherPaths paths = launcher_paths(dirs, dbus_id);
-  const LauncherEntry entry{std::string(name),
-                            layout::bundle_files(bundle).runtime,
-                            dbus_id,
-                            dbus_id,
-                            std::string(url),
-                            {{std::string(bundle_key), bundle.string()},
-                             {std::string(app_id_key), app_id},
-                             {std::string(address_key), std::string(url)}}};
-  return {std::move(paths.entry), std::move(paths.icons), render_desktop_entry(entry)};
+  LauncherPaths paths = launcher_paths(dirs, dbus_app_id(app_id));
+  return {std::move(paths.entry), std::move(paths.icons),
+          render_desktop_entry(site_app_entry(bundle, app_id, name, url))};
 }
 
 // For each size we install, the first picture of that side in the file that
@@ -59,6 +51,19 @@ std::map<std::uint32_t, std::string> launcher_pictures(const std::vector<IcnsEle
 }
 
 }  // namespace
+
+LauncherEntry site_app_entry(const fs::path& bundle, const std::string& app_id, std::string_view name,
+                             std::string_view url) {
+  const std::string dbus_id = dbus_app_id(app_id);
+  return {std::string(name),
+          layout::bundle_files(bundle).runtime,
+          dbus_id,
+          dbus_id,
+          std::string(url),
+          {{std::string(bundle_key), bundle.string()},
+           {std::string(app_id_key), app_id},
+           {std::string(address_key), std::string(url)}}};
+}
 
 LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id) {
   LauncherPaths paths;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "desktop/desktop_entry.hpp"
 #include "desktop/xdg_dirs.hpp"
 
 namespace vellmark::desktop {
@@ -25,6 +26,11 @@ LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id);
 inline constexpr std::string_view bundle_key = "X-Vellmark-Bundle";
 inline constexpr std::string_view app_id_key = "X-Vellmark-Id";
 inline constexpr std::string_view address_key = "X-Vellmark-Address";
+
+// The launcher entry of a site app: its runtime, named by its D-Bus style id
+// (icon and window class), its address as the comment, and our marks.
+LauncherEntry site_app_entry(const std::filesystem::path& bundle, const std::string& app_id, std::string_view name,
+                             std::string_view url);
 
 // What registration needs of a bundle, read from its files once: a program
 // that also needs the id or the icon (the runtime, at every start) reads

@@ -45,10 +45,17 @@ std::string key_string(GKeyFile* file, const char* key) {
 }
 
 // What a launcher does with Exec once the key file has been read: expand the
-// field codes (only "%%" is in ours) and split the line like a shell.
-std::vector<std::string> exec_argv(const std::string& exec) {
+// field codes ("%%", and "%u" to the address handed over, quoted as GLib
+// does) and split the line like a shell.
+std::vector<std::string> exec_argv(const std::string& exec, const std::string& address = "") {
   std::string expanded;
   for (std::size_t i = 0; i < exec.size(); ++i) {
+    if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == 'u') {
+      GStringPtr quoted(g_shell_quote(address.c_str()));
+      if (!address.empty()) expanded += quoted.get();
+      ++i;
+      continue;
+    }
     expanded += exec[i];
     if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') ++i;
   }
@@ -112,6 +119,41 @@ TEST(DesktopEntry, ExecIsOneQuotedArgumentWhateverThePathHolds) {
     EXPECT_EQ(exec_argv(key_string(file.get(), "Exec")), argv) << c.path;
     EXPECT_EQ(key_string(file.get(), "TryExec"), c.path);
   }
+}
+
+TEST(DesktopEntry, ArgumentsAndAHandedAddressReachTheProgramAsGiven) {
+  using Args = std::vector<std::string>;
+  const std::string address = "https://example.com/a b?q='x'&y=%41";
+  const struct {
+    std::string path;
+    Args arguments;
+    bool takes_address;
+    Args argv;  // with the address handed over
+  } cases[] = {
+      {"/opt/A.app/run", {}, true, {"/opt/A.app/run", address}},
+      {"/opt/A.app/run", {"--at-login"}, false, {"/opt/A.app/run", "--at-login"}},
+      {"/opt/A.app/run", {"--at-login"}, true, {"/opt/A.app/run", "--at-login", address}},
+      {"/opt/A.app/run", {"50% $HOME \"q\" `x`"}, false, {"/opt/A.app/run", "50% $HOME \"q\" `x`"}},
+      // Through the shell, which passes on what follows the program.
+      {"/50%/run", {"--at-login"}, true, {"/bin/sh", "-c", "exec \"$0\" \"$@\"", "/50%/run", "--at-login", address}},
+      {"/50%/run", {}, true, {"/bin/sh", "-c", "exec \"$0\" \"$@\"", "/50%/run", address}},
+  };
+  for (const auto& c : cases) {
+    LauncherEntry entry{"n", c.path, "", "", ""};
+    entry.arguments = c.arguments;
+    entry.takes_address = c.takes_address;
+    const auto text = render_desktop_entry(entry);
+    ASSERT_TRUE(text) << c.path;
+    const GKeyFilePtr file = load_key_file(*text);
+    EXPECT_EQ(exec_argv(key_string(file.get(), "Exec"), address), c.argv) << c.path;
+    // Started with no address, the field code leaves nothing behind.
+    Args without = c.argv;
+    if (c.takes_address) without.pop_back();
+    EXPECT_EQ(exec_argv(key_string(file.get(), "Exec")), without) << c.path;
+  }
+  LauncherEntry control{"n", "/x", "", "", ""};
+  control.arguments = {"a\x01b"};
+  EXPECT_FALSE(render_desktop_entry(control));
 }
 
 TEST(DesktopEntry, TextsReadBackUnchanged) {
@@ -215,6 +257,8 @@ TEST(DesktopEntry, DesktopFileValidateFindsNothingToSay) {
       {"awkward texts",
        {" R&D \\ \"Site\"\nnext", "/x", "app.vellmark.Site._", "x", "caf\xc3\xa9 \xf0\x9f\x98\x80\ttab"}},
       {"no comment, icon or class", {"Bare", "/x", "", "", ""}},
+      {"arguments and an address", {"Site", "/x", "", "", "", {}, {"--at-login", "50% \"q\""}, true}},
+      {"both through the shell", {"Site", "/50%/x", "", "", "", {}, {"--at-login"}, true}},
   };
   for (const auto& c : cases) {
     const auto text = render_desktop_entry(c.entry);
