@@ -5,6 +5,7 @@ the same server under another name, is another site."""
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -109,7 +110,8 @@ class NewWindows(SiteAppCase):
         harness.wait_for(lambda: read_lines(self.opened)[before:], what="the opener")
         port = self.site.url.rsplit(":", 1)[1]
         self.assertEqual(read_lines(self.opened)[before:], [f"http://localhost:{port}/elsewhere"])
-        time.sleep(0.5)
+        harness.wait_for(lambda: f"new window http://localhost:{port}/elsewhere goes to the browser"
+                         in running.program.output(), what="the window's decision", detail=running.program.output)
         self.assertEqual(len(running.driver.handles()), 1)
         self.assertNotIn("/elsewhere", self.site.requests)
 
@@ -158,9 +160,13 @@ class NewWindows(SiteAppCase):
     def test_a_window_without_the_users_action_opens_nothing(self):
         running = self.start()
         before = len(read_lines(self.opened))
-        running.driver.execute("setTimeout(() => { window.open('/same'); window.open('http://localhost:'"
-                               " + location.port + '/elsewhere', 'x', 'width=300'); }, 10)")
-        time.sleep(1.5)
+        running.driver.execute("setTimeout(() => { window.opens = [window.open('/same'),"
+                               " window.open('http://localhost:' + location.port + '/elsewhere', 'x', 'width=300')];"
+                               " }, 10)")
+        # Each call is decided before it returns: the engine opens nothing
+        # that no action of the user's asked for, and asks the program nothing.
+        harness.wait_for(lambda: running.driver.execute("return window.opens && window.opens.length"),
+                         what="the page's calls")
         self.assertEqual(len(running.driver.handles()), 1)
         self.assertEqual(read_lines(self.opened)[before:], [])
         self.assertEqual(len(self.windows(running)), 1)
@@ -205,7 +211,9 @@ class OneWindowPerClick(SiteAppCase):
                     harness.wait_for(lambda: read_lines(self.opened)[before:], what="the opener")
                 harness.wait_for(lambda: len(self.windows(running)) == windows, what=f"{windows} windows",
                                  detail=running.program.output)
-                time.sleep(1)
+                # Every one of the thousand has the window's word on it.
+                harness.wait_for(lambda: len(set(re.findall(re.escape(path) + r"(\d+)", running.program.output())))
+                                 == 1000, what="a decision on each window", detail=running.program.output)
                 self.assertEqual(len(self.windows(running)), windows)
                 self.assertEqual(len(running.driver.handles()), windows)
                 self.assertEqual(len(read_lines(self.opened)[before:]), browsed)
@@ -469,7 +477,6 @@ class DownloadsOutliveTheirWindow(SiteAppCase):
                 self.traced(running, "bar shown: download question", before)
                 self.key(window, "alt+k")  # Keep Downloading
                 self.traced(running, "the user keeps the download of big.bin", before)
-                time.sleep(0.5)
                 self.assertTrue(running.program.alive())
                 self.assertEqual(self.windows(running), [window])
                 self.complete(running)
