@@ -647,14 +647,27 @@ class NotificationFlood(SiteAppCase):
             "}, 100);")
         harness.wait_for(lambda: running.driver.execute("return window.flooded === true"), what="the flood to end")
         seconds = time.monotonic() - began
-        time.sleep(1.5)
 
         def flood():
             return [n for n in self.desktop.of_kind("notify") if n["summary"].startswith("flood ")]
 
+        # The window's word on each of the 5000, shown or not; then the
+        # desktop has every one shown.
+        def shown():
+            return len(re.findall(r"notification site-\d+: flood \d+$", running.program.output(), re.M))
+
+        harness.wait_for(lambda: shown() + running.program.output().count("notification not shown: too fast")
+                         + running.program.output().count("come too fast") == 5000,
+                         what="a decision on each notification")
+        decided = time.monotonic()
+        harness.wait_for(lambda: len(flood()) == shown(), what="the desktop to have the ones shown")
+
         self.assertGreaterEqual(len(flood()), 1)
         self.assertLessEqual(len(flood()), 3 * (seconds + 1), f"{len(flood())} in {seconds:.1f} s")
         self.assertEqual(running.program.output().count("come too fast"), 1, running.program.output())
+        # The rate looks a second back: a second after the last decision,
+        # the flood is over for it.
+        time.sleep(max(0.0, decided + 1 - time.monotonic()))
         running.driver.execute("show('After the flood', '')")
         harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == "After the flood"],
                          what="the next notification")
