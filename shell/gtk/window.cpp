@@ -495,7 +495,7 @@ gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, gpoin
     self->app_.trace(self->label_, std::string("key ") + name + " left by the page");
   }
   if (self->conduct_.browser_keys && self->take_browser_key(event)) return TRUE;
-  gtk_window_activate_key(window, event);
+  if (!gtk_window_activate_key(window, event)) self->app_.trace(self->label_, "no shortcut of the window's takes it");
   // Handled either way: the window's own handler would hand the key to the
   // view once more.
   return TRUE;

@@ -45,6 +45,18 @@ def fake_opener(folder):
     return record
 
 
+def keys_without_shortcut(output):
+    """The keys the page left alone and no shortcut of the window's took,
+    from the trace: each key's line, then the window's answer to it."""
+    trace = [line.split("`: ", 1) for line in output.splitlines() if line.startswith("window `")]
+    keys = []
+    for (window, said), (answered_by, answer) in zip(trace, trace[1:]):
+        key = re.fullmatch(r"key (\S+) left by the page", said)
+        if key and answered_by == window and answer == "no shortcut of the window's takes it":
+            keys.append(key.group(1))
+    return keys
+
+
 def read_lines(path):
     try:
         with open(path) as f:
@@ -899,7 +911,10 @@ class KeysAndWindow(SiteAppCase):
         running = self.start("/?own-find")
         self.key(running, "ctrl+f")
         harness.wait_for(lambda: running.driver.execute("return window.ownFind") == 1, what="the page's own find")
-        time.sleep(0.3)
+        # The page answers keys in order: once the next one comes back, its
+        # answer to Ctrl+F is in.
+        self.key(running, "shift")
+        self.traced(running, "key Shift_L left by the page")
         self.assertNotIn("find bar open", running.program.output())
 
     def test_zoom_is_kept_for_the_next_launch(self):
@@ -1205,8 +1220,11 @@ class DesktopWindows(SiteAppCase):
                                  what="both windows")
         for window in shown:
             self.activate(window)
+            before = len(running.program.output())
             harness.xdotool(self.xvfb.display, "key", "ctrl+h", "ctrl+m", "ctrl+alt+h")
-        time.sleep(0.5)
+            harness.wait_for(lambda: sorted(key for key in keys_without_shortcut(running.program.output()[before:])
+                                            if len(key) == 1) == ["h", "h", "m"],
+                             what="the window's word on each key", detail=running.program.output)
         self.assertEqual(sorted(self.windows(running)), sorted(shown))
         for window in shown:
             harness.xdotool(self.xvfb.display, "windowminimize", "--sync", window)
