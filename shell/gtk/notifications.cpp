@@ -29,7 +29,7 @@ gboolean GtkWebWindow::on_show_notification(WebKitWebView*, WebKitNotification* 
     case NotificationFate::dropped_first:
       std::cerr << "Notifications from " << site << " come too fast: some are not shown" << std::endl;
       return TRUE;
-    case NotificationFate::dropped: return TRUE;
+    case NotificationFate::dropped: self->app_.trace(self->label_, "notification not shown: too fast"); return TRUE;
   }
   self->app_.notify_for_site(self->label_, notification);
   self->ask_for_attention();

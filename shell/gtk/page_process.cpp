@@ -63,13 +63,17 @@ bool GtkWebWindow::take_reload_action(WebKitPolicyDecision* decision) {
   // reloads: while a notice is on show no site's code runs in this view,
   // and at any other time a page that leads here goes nowhere.
   if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-      !webkit_navigation_action_is_user_gesture(action))
+      !webkit_navigation_action_is_user_gesture(action)) {
+    app_.trace(label_, "reload action refused: no person followed the link");
     return true;
+  }
   if (recovery_.stopped()) {
     recovery_.opened_afresh();
     open_again();
   } else if (unreachable_ && unreachable_->offers_try_again()) {
     unreachable_->try_again();
+  } else {
+    app_.trace(label_, "reload action: nothing to reload");
   }
   return true;
 }

@@ -35,6 +35,13 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def)
   // take to go back.
   app_.first_load(web_view_, label_, start_address_);
   build_window(def, false);
+  // The program's own window keeps the name it was given, whatever the page's title.
+  g_signal_connect_swapped(web_view_, "notify::title", G_CALLBACK(+[](GtkWebWindow* self) {
+                             const char* title = webkit_web_view_get_title(self->web_view_);
+                             self->app_.trace(self->label_,
+                                              std::string("name kept, not the title ") + (title ? title : ""));
+                           }),
+                           this);
 }
 
 GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def, GtkWebWindow& opener)
@@ -488,7 +495,7 @@ gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, gpoin
     self->app_.trace(self->label_, std::string("key ") + name + " left by the page");
   }
   if (self->conduct_.browser_keys && self->take_browser_key(event)) return TRUE;
-  gtk_window_activate_key(window, event);
+  if (!gtk_window_activate_key(window, event)) self->app_.trace(self->label_, "no shortcut of the window's takes it");
   // Handled either way: the window's own handler would hand the key to the
   // view once more.
   return TRUE;

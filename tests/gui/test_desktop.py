@@ -2,6 +2,7 @@
 app, their own window class and icon, and the launcher entry that Create
 writes and a moved bundle brings up to date."""
 
+import contextlib
 import fcntl
 import glob
 import os
@@ -13,7 +14,6 @@ import stat
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 import zlib
 
@@ -370,6 +370,10 @@ class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
         ("local storage", "localStorage.setItem('kept', arguments[0])",
          "const v = localStorage.getItem('kept'); return v === null ? null : 'kept=' + v"),
     ]
+    # Where the engine keeps each store in an app's data folder, and how it
+    # writes the value there: SQLite files with their write-ahead logs.
+    ON_DISK = {"cookie": ("cookies.sqlite*", "utf-8"),
+               "local storage": (os.path.join("localstorage", "*"), "utf-16-le")}
 
     def quit_with_keys(self, running, title):
         window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, title), what="the window")[0]
@@ -445,10 +449,15 @@ class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
                 running = RunningApp(self.xvfb, [app])
                 for _, write, _ in self.STORES:
                     running.driver.execute(write, value)
-                time.sleep(0.2)
                 # After a kill nothing of the program is left to wait for the
-                # engine's writes; the test waits for them instead.
+                # engine's writes; the test waits for them instead, until
+                # the engine's files hold the value.
                 killed = number == signal.SIGKILL
+                if killed:
+                    folder = data_folder(self.xvfb.home, "com.vellmark.Ended" + str(number))
+                    for store, (files, encoding) in self.ON_DISK.items():
+                        harness.wait_for(lambda: files_hold(os.path.join(folder, files), value.encode(encoding)),
+                                         what=f"the {store} in the engine's files")
                 group = running.program.process.pid
                 self.assertEqual(running.end(number, helpers=killed), status, running.program.stderr)
                 if not killed:
@@ -461,6 +470,15 @@ class SessionEnds(harness.SiteAppsFixture, unittest.TestCase):
                 read = {store: again.driver.execute(script) for store, _, script in self.STORES}
                 self.assertEqual(again.end(signal.SIGTERM), 0, again.program.stderr)
                 self.assertEqual(read, {store: "kept=" + value for store, _, _ in self.STORES})
+
+
+def files_hold(pattern, data):
+    """Whether a file that `pattern` matches holds `data`."""
+    for path in glob.glob(pattern):
+        with contextlib.suppress(OSError), open(path, "rb") as f:
+            if data in f.read():
+                return True
+    return False
 
 
 def names_under(folder):

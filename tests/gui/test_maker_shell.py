@@ -2,7 +2,6 @@
 
 import os
 import re
-import time
 import unittest
 
 import harness
@@ -56,7 +55,8 @@ class MakerWindows(harness.MakerFixture, harness.SiteFixture, unittest.TestCase)
             self.assertTrue(answer.startswith("native calls are not allowed for window `preview`"), answer)
         # A site can neither navigate to the application's pages nor save files.
         self.driver.execute("location.href = 'vellmark://localhost/index.html'")
-        time.sleep(1)
+        harness.wait_for(lambda: "`preview`: not opened here: vellmark://localhost/index.html" in self.driver.output(),
+                         what="the navigation to be refused", detail=self.driver.output)
         self.assertTrue(self.driver.execute("return location.href").startswith(self.site.url))
         self.driver.execute("const a = document.createElement('a'); a.href = '/saved.txt'; a.download = 'saved.txt';"
                             "document.body.appendChild(a); a.click();")
@@ -77,7 +77,9 @@ class MakerWindows(harness.MakerFixture, harness.SiteFixture, unittest.TestCase)
         answer = self.driver.invoke("open_preview_window", {"name": "Bad", "url": "http://127.0.0.1:70000/"})
         self.assertEqual(answer[0], "rejected")
         self.assertTrue(answer[1].endswith(": http://127.0.0.1:70000/"), answer[1])
-        time.sleep(0.5)
+        # The maker's own line says it opened nothing.
+        harness.wait_for(lambda: "Failed to open preview window: " + answer[1] in self.driver.output(),
+                         what="the refusal", detail=self.driver.output)
         self.assertEqual(harness.windows_named(self.xvfb.display, "Bad"), [])
         self.assertIn("Failed to open preview window: " + answer[1], self.driver.output())
         self.assertEqual(self.driver.invoke("nope"), ["rejected", "command nope not found"])
@@ -92,7 +94,8 @@ class MakerWindows(harness.MakerFixture, harness.SiteFixture, unittest.TestCase)
             with self.subTest(name=name, url=url):
                 self.assertEqual(self.driver.invoke("open_preview_window", {"name": name, "url": url}),
                                  ["rejected", reason])
-        time.sleep(0.5)
+                harness.wait_for(lambda: "Failed to open preview window: " + reason in self.driver.output(),
+                                 what="the refusal", detail=self.driver.output)
         self.assertNotIn("/x", self.site.requests)
         self.assertEqual(harness.windows_named(self.xvfb.display, "Evil/Name|Other Scheme"), [])
 

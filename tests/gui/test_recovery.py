@@ -8,13 +8,13 @@ program and opens a new session after each death."""
 
 import contextlib
 import os
+import re
 import shutil
 import socket
 import ssl
 import subprocess
 import tempfile
 import threading
-import time
 import unittest
 
 import harness
@@ -32,11 +32,24 @@ STOPPING = ENDED + " It ended too often to be loaded again on its own; the windo
 NOTICE_TEXT = "The page stopped working"
 
 
+# What VELLMARK_DEBUG adds on standard error: the program's trace, each
+# window's lines and the drawing it chose.
+TRACE = re.compile(r"window `[^`]*`: |drawing in software: |GPU compositing on: ")
+
+
 def lines(program):
-    """The program's own lines. Without a session bus, as here, the engine's
-    sandboxed page processes warn that they reach none (GLib's "** (...)"
-    lines, each after an empty one); those are the engine's, not ours."""
-    return [line for line in program.output().splitlines() if line and not line.startswith("** (")]
+    """The program's own lines, less its trace. Without a session bus, as
+    here, the engine's sandboxed page processes warn that they reach none
+    (GLib's "** (...)" lines, each after an empty one); those are the
+    engine's, not ours."""
+    return [line for line in program.output().splitlines()
+            if line and not line.startswith("** (") and not TRACE.match(line)]
+
+
+def wait_trace(program, text, count=1):
+    """Until the program's trace has said `text` `count` times."""
+    harness.wait_for(lambda: program.alive() and program.output().count(text) >= count, what=repr(text),
+                     detail=program.output)
 
 
 class RuntimeRecovery(harness.SiteFixture, unittest.TestCase):
@@ -51,7 +64,8 @@ class RuntimeRecovery(harness.SiteFixture, unittest.TestCase):
         executable, config = make_bundle(folder)
         write_config(config, self.site.url + "/p", "Recovering Site")
         port = harness.free_port()
-        self.program = harness.Program([executable], self.xvfb.env(**harness.AttachedWebDriver.attach_env(port)))
+        self.program = harness.Program([executable], self.xvfb.env(VELLMARK_DEBUG="1",
+                                                                   **harness.AttachedWebDriver.attach_env(port)))
         self.addCleanup(self.program.kill)
         self.driver = harness.AttachedWebDriver(port)
         self.addCleanup(self.driver.quit)
@@ -109,11 +123,11 @@ class RuntimeRecovery(harness.SiteFixture, unittest.TestCase):
             " performance.getEntriesByType('resource').length]"),
             ["about:blank", "undefined", 0, 0])
 
-        time.sleep(2)  # give a wrong reload time to show
+        # The third line says the window reloads no more on its own.
         self.assertEqual(len(self.site.requests), 3)
         # A click that no person made does not count either.
         self.driver.execute("document.getElementById('reload').click();")
-        time.sleep(1)
+        wait_trace(self.program, "reload action refused: no person followed the link")
         self.assertEqual(len(self.site.requests), 3)
         self.assertIn(NOTICE_TEXT, self.driver.execute("return document.body.innerText"))
 
@@ -126,8 +140,9 @@ class RuntimeRecovery(harness.SiteFixture, unittest.TestCase):
     def test_a_site_cannot_take_the_reload_action(self):
         before = self.driver.execute("return location.href")
         self.driver.click("#action")
+        wait_trace(self.program, "reload action: nothing to reload")
         self.driver.execute("location.href = 'vellmark-action:reload';")
-        time.sleep(1)  # give a wrongly taken action time to show
+        wait_trace(self.program, "reload action refused: no person followed the link")
         self.assertEqual(self.driver.execute("return location.href"), before)
         self.assertEqual(self.site.requests, ["/p"])
         self.assertEqual(lines(self.program), [])
@@ -350,7 +365,7 @@ class SiteOutOfReach(harness.DisplayFixture, unittest.TestCase):
         self.addCleanup(self.driver.quit)
 
     def traced(self, text):
-        return [line for line in lines(self.program) if text in line]
+        return [line for line in self.program.output().splitlines() if text in line]
 
     def wait_trace(self, text, count=1):
         harness.wait_for(lambda: self.program.alive() and len(self.traced(text)) >= count, what=repr(text))

@@ -7,7 +7,6 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 import harness
@@ -203,7 +202,8 @@ class SiteWindow(harness.SiteAppsFixture, unittest.TestCase):
         executable, config = make_bundle(cls.folder)
         given, cls.loaded = tricky_query(cls.site.url)
         write_config(config, cls.site.url + "/p" + given, TITLE)
-        cls.driver = harness.WebDriver(cls.xvfb, executable)
+        # VELLMARK_DEBUG: the trace says what the window decided.
+        cls.driver = harness.WebDriver(cls.xvfb, executable, {"VELLMARK_DEBUG": "1"})
         cls.addClassCleanup(cls.driver.quit)
         harness.wait_for(lambda: cls.driver.execute("return location.protocol") == "http:", what="the site")
         cls.driver.wait_ready()
@@ -222,7 +222,8 @@ class SiteWindow(harness.SiteAppsFixture, unittest.TestCase):
         self.assertEqual(harness.window_name(self.xvfb.display, self.window), TITLE)
         harness.wait_for(lambda: self.driver.execute("return document.title") == "Changed by the site",
                          what="the site's own title change")
-        time.sleep(0.3)  # let a title notice reach the window, if one were passed on
+        harness.wait_for(lambda: "`main`: name kept, not the title Changed by the site" in self.driver.output(),
+                         what="the window to pass the title by", detail=self.driver.output)
         self.assertEqual(harness.window_name(self.xvfb.display, self.window), TITLE)
         self.assertEqual(harness.windows_named(self.xvfb.display, "Other"), [])
         self.assertEqual(harness.windows_named(self.xvfb.display, "Changed by the site"), [])
@@ -245,8 +246,9 @@ class SiteWindow(harness.SiteAppsFixture, unittest.TestCase):
         href = self.driver.execute("return location.href")
         watch = MapWatch(self.xvfb.display)
         self.addCleanup(watch.close)
+        # Decided before the call returns: the engine opens nothing that no
+        # action of the user's asked for, and asks the program nothing.
         self.assertIs(self.driver.execute("return window.open('/popup') === null"), True)
-        time.sleep(0.5)  # give a wrongly served request time to show
         self.assertEqual(watch.stop(), 0, "no window may appear")
         self.assertEqual(self.driver.execute("return location.href"), href)
         self.assertEqual(len(self.driver.handles()), 1)

@@ -5,6 +5,7 @@ the same server under another name, is another site."""
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -42,6 +43,18 @@ def fake_opener(folder):
         out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
     os.chmod(script, 0o755)
     return record
+
+
+def keys_without_shortcut(output):
+    """The keys the page left alone and no shortcut of the window's took,
+    from the trace: each key's line, then the window's answer to it."""
+    trace = [line.split("`: ", 1) for line in output.splitlines() if line.startswith("window `")]
+    keys = []
+    for (window, said), (answered_by, answer) in zip(trace, trace[1:]):
+        key = re.fullmatch(r"key (\S+) left by the page", said)
+        if key and answered_by == window and answer == "no shortcut of the window's takes it":
+            keys.append(key.group(1))
+    return keys
 
 
 def read_lines(path):
@@ -109,7 +122,8 @@ class NewWindows(SiteAppCase):
         harness.wait_for(lambda: read_lines(self.opened)[before:], what="the opener")
         port = self.site.url.rsplit(":", 1)[1]
         self.assertEqual(read_lines(self.opened)[before:], [f"http://localhost:{port}/elsewhere"])
-        time.sleep(0.5)
+        harness.wait_for(lambda: f"new window http://localhost:{port}/elsewhere goes to the browser"
+                         in running.program.output(), what="the window's decision", detail=running.program.output)
         self.assertEqual(len(running.driver.handles()), 1)
         self.assertNotIn("/elsewhere", self.site.requests)
 
@@ -158,9 +172,13 @@ class NewWindows(SiteAppCase):
     def test_a_window_without_the_users_action_opens_nothing(self):
         running = self.start()
         before = len(read_lines(self.opened))
-        running.driver.execute("setTimeout(() => { window.open('/same'); window.open('http://localhost:'"
-                               " + location.port + '/elsewhere', 'x', 'width=300'); }, 10)")
-        time.sleep(1.5)
+        running.driver.execute("setTimeout(() => { window.opens = [window.open('/same'),"
+                               " window.open('http://localhost:' + location.port + '/elsewhere', 'x', 'width=300')];"
+                               " }, 10)")
+        # Each call is decided before it returns: the engine opens nothing
+        # that no action of the user's asked for, and asks the program nothing.
+        harness.wait_for(lambda: running.driver.execute("return window.opens && window.opens.length"),
+                         what="the page's calls")
         self.assertEqual(len(running.driver.handles()), 1)
         self.assertEqual(read_lines(self.opened)[before:], [])
         self.assertEqual(len(self.windows(running)), 1)
@@ -205,7 +223,9 @@ class OneWindowPerClick(SiteAppCase):
                     harness.wait_for(lambda: read_lines(self.opened)[before:], what="the opener")
                 harness.wait_for(lambda: len(self.windows(running)) == windows, what=f"{windows} windows",
                                  detail=running.program.output)
-                time.sleep(1)
+                # Every one of the thousand has the window's word on it.
+                harness.wait_for(lambda: len(set(re.findall(re.escape(path) + r"(\d+)", running.program.output())))
+                                 == 1000, what="a decision on each window", detail=running.program.output)
                 self.assertEqual(len(self.windows(running)), windows)
                 self.assertEqual(len(running.driver.handles()), windows)
                 self.assertEqual(len(read_lines(self.opened)[before:]), browsed)
@@ -469,7 +489,6 @@ class DownloadsOutliveTheirWindow(SiteAppCase):
                 self.traced(running, "bar shown: download question", before)
                 self.key(window, "alt+k")  # Keep Downloading
                 self.traced(running, "the user keeps the download of big.bin", before)
-                time.sleep(0.5)
                 self.assertTrue(running.program.alive())
                 self.assertEqual(self.windows(running), [window])
                 self.complete(running)
@@ -640,14 +659,27 @@ class NotificationFlood(SiteAppCase):
             "}, 100);")
         harness.wait_for(lambda: running.driver.execute("return window.flooded === true"), what="the flood to end")
         seconds = time.monotonic() - began
-        time.sleep(1.5)
 
         def flood():
             return [n for n in self.desktop.of_kind("notify") if n["summary"].startswith("flood ")]
 
+        # The window's word on each of the 5000, shown or not; then the
+        # desktop has every one shown.
+        def shown():
+            return len(re.findall(r"notification site-\d+: flood \d+$", running.program.output(), re.M))
+
+        harness.wait_for(lambda: shown() + running.program.output().count("notification not shown: too fast")
+                         + running.program.output().count("come too fast") == 5000,
+                         what="a decision on each notification")
+        decided = time.monotonic()
+        harness.wait_for(lambda: len(flood()) == shown(), what="the desktop to have the ones shown")
+
         self.assertGreaterEqual(len(flood()), 1)
         self.assertLessEqual(len(flood()), 3 * (seconds + 1), f"{len(flood())} in {seconds:.1f} s")
         self.assertEqual(running.program.output().count("come too fast"), 1, running.program.output())
+        # The rate looks a second back: a second after the last decision,
+        # the flood is over for it.
+        time.sleep(max(0.0, decided + 1 - time.monotonic()))
         running.driver.execute("show('After the flood', '')")
         harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == "After the flood"],
                          what="the next notification")
@@ -879,7 +911,10 @@ class KeysAndWindow(SiteAppCase):
         running = self.start("/?own-find")
         self.key(running, "ctrl+f")
         harness.wait_for(lambda: running.driver.execute("return window.ownFind") == 1, what="the page's own find")
-        time.sleep(0.3)
+        # The page answers keys in order: once the next one comes back, its
+        # answer to Ctrl+F is in.
+        self.key(running, "shift")
+        self.traced(running, "key Shift_L left by the page")
         self.assertNotIn("find bar open", running.program.output())
 
     def test_zoom_is_kept_for_the_next_launch(self):
@@ -1185,8 +1220,11 @@ class DesktopWindows(SiteAppCase):
                                  what="both windows")
         for window in shown:
             self.activate(window)
+            before = len(running.program.output())
             harness.xdotool(self.xvfb.display, "key", "ctrl+h", "ctrl+m", "ctrl+alt+h")
-        time.sleep(0.5)
+            harness.wait_for(lambda: sorted(key for key in keys_without_shortcut(running.program.output()[before:])
+                                            if len(key) == 1) == ["h", "h", "m"],
+                             what="the window's word on each key", detail=running.program.output)
         self.assertEqual(sorted(self.windows(running)), sorted(shown))
         for window in shown:
             harness.xdotool(self.xvfb.display, "windowminimize", "--sync", window)
