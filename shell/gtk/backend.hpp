@@ -223,8 +223,7 @@ class GtkWebWindow final : public Window {
   GtkWidget* find_bar_ = nullptr;
   GtkWidget* find_entry_ = nullptr;
   GtkWidget* find_status_ = nullptr;
-  unsigned find_index_ = 0;  // which match is shown, from 1
-  unsigned find_count_ = 0;
+  FindMatches find_matches_;
   bool keeps_state_ = false;
   WindowState state_;  // as the window is now
   WebKitWebView* web_view_ = nullptr;

@@ -110,8 +110,7 @@ void GtkWebWindow::on_search_changed(GtkSearchEntry* entry, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   const char* text = gtk_entry_get_text(GTK_ENTRY(entry));
   WebKitFindController* controller = controller_of(self->web_view_);
-  self->find_index_ = 0;
-  self->find_count_ = 0;
+  self->find_matches_.start();
   if (!text || !*text) {
     webkit_find_controller_search_finish(controller);
     self->show_find_status(false);
@@ -122,14 +121,12 @@ void GtkWebWindow::on_search_changed(GtkSearchEntry* entry, gpointer data) {
 }
 
 void GtkWebWindow::find_again(bool forward) {
-  if (find_count_ == 0) return;
+  if (!find_matches_.step(forward)) return;
   WebKitFindController* controller = controller_of(web_view_);
   if (forward) {
     webkit_find_controller_search_next(controller);
-    find_index_ = find_index_ % find_count_ + 1;
   } else {
     webkit_find_controller_search_previous(controller);
-    find_index_ = (find_index_ + find_count_ - 2) % find_count_ + 1;
   }
   show_find_status(true);
 }
@@ -138,32 +135,29 @@ void GtkWebWindow::on_found_text(WebKitFindController*, guint count, gpointer da
   auto* self = static_cast<GtkWebWindow*>(data);
   // The first result of a new search shows its first match; the results of
   // next and previous were counted when they were asked for.
-  if (self->find_index_ != 0) return;
-  self->find_index_ = 1;
-  if (count > 0 && self->find_count_ == 0) self->find_count_ = count;
+  if (self->find_matches_.index() != 0) return;
+  self->find_matches_.found(count);
   self->show_find_status(true);
 }
 
 void GtkWebWindow::on_failed_to_find_text(WebKitFindController*, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
-  self->find_index_ = 0;
-  self->find_count_ = 0;
+  self->find_matches_.not_found();
   self->show_find_status(true);
 }
 
 void GtkWebWindow::on_counted_matches(WebKitFindController*, guint count, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
-  self->find_count_ = count;
-  if (count > 0 && self->find_index_ == 0) self->find_index_ = 1;
+  self->find_matches_.counted(count);
   self->show_find_status(true);
 }
 
 void GtkWebWindow::show_find_status(bool searched) {
-  const std::string status = find_status(find_index_, find_count_, searched);
+  const std::string status = find_status(find_matches_.index(), find_matches_.count(), searched);
   gtk_label_set_text(GTK_LABEL(find_status_), status.c_str());
   GtkStyleContext* style = gtk_widget_get_style_context(find_entry_);
   // No matches shows as such on the field itself.
-  if (searched && find_count_ == 0) {
+  if (searched && find_matches_.count() == 0) {
     gtk_style_context_add_class(style, GTK_STYLE_CLASS_ERROR);
   } else {
     gtk_style_context_remove_class(style, GTK_STYLE_CLASS_ERROR);

@@ -1,6 +1,5 @@
 // A page's requests for new windows (links with a target, window.open):
 // shell/src/site_rule.hpp decides, this file carries it out.
-#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -28,17 +27,6 @@ Target target_of(WebKitNavigationAction* action) {
     target.scheme = scheme.get();
   }
   return target;
-}
-
-// What window.open's features ask for. The engine reports the bars of a
-// window opened with and without features alike, and a window without a
-// size of its own asked for about as large as its opener's window (its
-// measure of it differs from GTK's by a bar's height): a size clearly its
-// own makes it a pop-up, anything else a page for a tab.
-bool has_popup_features(const GdkRectangle& asked, int opener_width, int opener_height) {
-  constexpr int apart = 48;
-  return asked.width > 0 && asked.height > 0 &&
-         (std::abs(asked.width - opener_width) > apart || std::abs(asked.height - opener_height) > apart);
 }
 
 }  // namespace
@@ -115,8 +103,8 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction* actio
   // window.open() to another site without a pop-up's features is a page
   // for a tab of its own: that goes to the browser once the features are known.
   opened.opener_size_ = {width, height};
-  opened.popup_unless_tab_ = scripted && (target.scheme == "http" || target.scheme == "https") &&
-                             !self->app_.site_rule().same_site(self->site_host_, target.host);
+  opened.popup_unless_tab_ =
+      self->app_.site_rule().popup_unless_tab({self->site_host_, target.scheme, target.host, true, scripted});
   self->app_.trace(opened.label_, "opened by `" + self->label_ + "` for " + target.address);
   return GTK_WIDGET(opened.web_view_);
 }
@@ -133,7 +121,8 @@ void GtkWebWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
                        std::to_string(asked.width) + "x" + std::to_string(asked.height) + " (its opener's " +
                        std::to_string(self->opener_size_.first) + "x" + std::to_string(self->opener_size_.second) +
                        ")" + (self->popup_unless_tab_ ? ", a pop-up or else a tab" : ""));
-  if (self->popup_unless_tab_ && !has_popup_features(asked, self->opener_size_.first, self->opener_size_.second)) {
+  if (self->popup_unless_tab_ &&
+      !has_popup_features({asked.width, asked.height}, {self->opener_size_.first, self->opener_size_.second})) {
     self->open_in_browser(self->recovery_.address());
     static_cast<void>(self->close());  // closing a window of ours cannot fail
     return;
