@@ -1,10 +1,10 @@
-#include "browser_keys.hpp"
+#include "site_window/browser_keys.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "window_state.hpp"
+#include "site_window/window_state.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "browser_keys.hpp"
+#include "site_window/browser_keys.hpp"
 
 #include <algorithm>
 #include <array>
