@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/glib_owner.hpp"
 #include "download_allowance.hpp"
-#include "gobject_ptr.hpp"
 #include "leave_question.hpp"
 #include "local_files.hpp"
 #include "menu_model.hpp"
@@ -24,6 +24,10 @@
 #include "user_actions.hpp"
 
 namespace shell::gtk {
+
+using vellmark::GCharPtr;
+using vellmark::GErrorPtr;
+using vellmark::GObjectPtr;
 class GtkWebWindow;
 }  // namespace shell::gtk
 
