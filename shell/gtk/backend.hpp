@@ -141,11 +141,12 @@ class GtkWebWindow final : public Window {
   // A download the user did not start is saved only while the site may
   // (shell/src/download_allowance.hpp); else it is cancelled before any of it is written.
   bool download_allowed(WebKitDownload* download);
-  // Permissions and notifications (permissions.cpp, notifications.cpp).
-  // Sites that ask again get the answer the user already gave.
+  // Permissions (permissions.cpp): sites that ask again get the answer the
+  // user already gave.
   void add_kept_answers();
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data);
   static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data);
+  // The spell checker's guesses, said in the trace.
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                   gpointer data);
 
