@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <system_error>
 
@@ -105,6 +109,49 @@ Result<int> run_and_wait(const ChildRun& run) {
   }
   if (overdue) return *overdue;
   return status;
+}
+
+Status start_keeper(const std::vector<int>& held, const std::vector<int>& watched, std::chrono::milliseconds limit) {
+  constexpr std::size_t most = 16;
+  std::array<pollfd, most> polled{};
+  const std::size_t count = std::min(watched.size(), most);
+  for (std::size_t i = 0; i < count; ++i) polled[i] = {watched[i], POLLIN, 0};
+  std::vector<int> kept(watched.begin(), watched.begin() + static_cast<long>(count));
+  kept.insert(kept.end(), held.begin(), held.end());
+  std::sort(kept.begin(), kept.end());
+
+  const pid_t keeper = ::fork();
+  if (keeper < 0) return Error{system_text(errno)};
+  if (keeper > 0) return Status::ok();
+  // Nothing else stays open: not the engine's connections, whose closing
+  // tells the helpers to finish, nor the output a parent may read to its end.
+  unsigned int from = 0;
+  for (int fd : kept) {
+    if (static_cast<unsigned int>(fd) > from) ::close_range(from, fd - 1, 0);
+    from = static_cast<unsigned int>(fd) + 1;
+  }
+  ::close_range(from, ~0U, 0);
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  std::size_t open = count;
+  while (open > 0) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= limit.count()) break;
+    const int ready = ::poll(polled.data(), count, static_cast<int>(limit.count() - spent));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    // An ended process stays readable; stop asking about it.
+    for (std::size_t i = 0; i < count; ++i) {
+      if (polled[i].fd >= 0 && polled[i].revents != 0) {
+        polled[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  // The copy's own end: it runs nothing of the program's after the fork.
+  ::_exit(0);
 }
 
 bool exited_cleanly(int wait_status) { return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0; }

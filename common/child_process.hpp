@@ -37,6 +37,15 @@ struct ChildRun {
 // was stopped".
 Result<int> run_and_wait(const ChildRun& run);
 
+// Starts a copy of this process, without a program of its own, that holds
+// the descriptors `held` (and `watched`) open, nothing else, until each of
+// `watched` (process descriptors, readable once their process has ended) is
+// readable, at most 16 of them, or `limit` has passed; then it ends. The
+// copy is never waited for: it outlives this process. Only system calls run
+// in it, as another thread may have held any library lock at the fork. The
+// error is the system's description.
+Status start_keeper(const std::vector<int>& held, const std::vector<int>& watched, std::chrono::milliseconds limit);
+
 // True when the status is a normal exit with code 0.
 bool exited_cleanly(int wait_status);
 

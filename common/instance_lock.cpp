@@ -22,7 +22,7 @@ bool says_ending(int file) {
 }  // namespace
 
 Result<FileDescriptor> open_lock_file(const std::filesystem::path& folder, LockFile making) {
-  const std::filesystem::path path = folder / "instance.lock";
+  const std::filesystem::path path = folder / instance_lock_file;
   const int create = making == LockFile::make ? O_CREAT : 0;
   FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | create, 0600));
   struct stat info {};

@@ -11,6 +11,9 @@
 
 namespace vellmark {
 
+// The lock file's name in the data folder.
+inline constexpr std::string_view instance_lock_file = "instance.lock";
+
 // What the lock file says while its lock is held for a program that has
 // ended, until the engine's helper processes it started have finished
 // writing the app's stores.

@@ -32,12 +32,13 @@ static_assert(std::string_view(runtime_stamp).starts_with(vellmark::runtime_stam
 
 // A start-up failure: the line on standard error, and the same text in a
 // dialog, since a program started from a launcher has no terminal to show it.
-[[noreturn]] void stop(const char* message, const std::string& description) {
+// The answer is the status main ends with.
+[[nodiscard]] int stop(const char* message, const std::string& description) {
   const std::string text = std::string(message) + ": " + description;
   std::cerr << text << std::endl;
   // Already on standard error: a dialog that cannot open changes nothing.
   static_cast<void>(shell::show_error_message(shell::application_name("VellmarkApp"), text));
-  std::exit(vellmark::startup_failure_status);
+  return vellmark::startup_failure_status;
 }
 
 // The window opens straight on the configured address, as a web view's own
@@ -78,18 +79,18 @@ shell::AppDescription runtime_description(const vellmark::AppConfig& config) {
 int main() {
   using namespace vellmark;
   auto executable = shell::executable_path();
-  if (!executable) stop("Failed to find executable path", "the system did not report it");
+  if (!executable) return stop("Failed to find executable path", "the system did not report it");
   auto location = runtime::config_location(*executable);
   if (!location) return vellmark::startup_failure_status;
 
   // The bundle's own file: a FIFO or a device in its place must not hold the
   // start up or feed it without end, and a link there is not the bundle's.
   const auto text = read_file(*location, app_config_limit, FinalLink::refuse);
-  if (!text) stop("Failed to open config.json", text.error());
+  if (!text) return stop("Failed to open config.json", text.error());
   auto config = read_app_config(*text);
-  if (!config) stop("Failed to parse config.json", config.error());
+  if (!config) return stop("Failed to parse config.json", config.error());
   // Only a web site is shown, at lengths an app is made with.
-  if (const Status shown = check_app_config(*config); !shown) stop("Failed to parse config.json", shown.error());
+  if (const Status shown = check_app_config(*config); !shown) return stop("Failed to parse config.json", shown.error());
 
   const auto dirs = desktop::xdg_dirs_from_environment();
   // Info.plist and icon.icns are read here once, for the launcher and the window.
@@ -102,8 +103,8 @@ int main() {
   auto description = runtime_description(*config);
   runtime::add_site_app_identity(description, facts, dirs);
   if (description.application_id.size() > desktop::longest_usable_app_id) {
-    stop("error running Vellmark App",
-         "the app's identifier is longer than " + std::to_string(desktop::longest_usable_app_id) + " characters");
+    return stop("error running Vellmark App", "the app's identifier is longer than " +
+                                                  std::to_string(desktop::longest_usable_app_id) + " characters");
   }
   // The launcher entry is looked after beside the first load, not before it
   // (a first launch writes the entry and every icon size); a start that only
@@ -117,6 +118,6 @@ int main() {
   } else {
     refresh();
   }
-  if (!status) stop("error running Vellmark App", status.error());
+  if (!status) return stop("error running Vellmark App", status.error());
   return 0;
 }

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 // Each open of the file is a holder of its own: flock locks belong to the
 // open file, so two in one process exclude each other as two processes do.
 FileDescriptor open_lock(const testing::TempFolder& folder) {
-  return FileDescriptor(::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  return FileDescriptor(
+      ::open((folder.path() / vellmark::instance_lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
 }
 
 TEST(InstanceLock, WaitsOnlyForAProgramThatIsEnding) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/app_identity.hpp"
-#include "glib_owner.hpp"
+#include "common/glib_owner.hpp"
 #include "png_fixture.hpp"
 #include "scratch_dir.hpp"
 #include "tool_run.hpp"
@@ -13,7 +13,6 @@ namespace vellmark::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::GObjectPtr;
 using tools::testing::read_bytes;
 using tools::testing::run_tool;
 using tools::testing::ScratchDir;

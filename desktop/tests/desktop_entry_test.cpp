@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "glib_owner.hpp"
+#include "common/glib_owner.hpp"
 #include "png_fixture.hpp"
 #include "scratch_dir.hpp"
 #include "tool_run.hpp"
@@ -40,7 +40,7 @@ GKeyFilePtr load_key_file(const std::string& text) {
 }
 
 std::string key_string(GKeyFile* file, const char* key) {
-  GStringPtr value(g_key_file_get_string(file, "Desktop Entry", key, nullptr));
+  GCharPtr value(g_key_file_get_string(file, "Desktop Entry", key, nullptr));
   return value ? value.get() : "<no " + std::string(key) + ">";
 }
 
@@ -51,7 +51,7 @@ std::vector<std::string> exec_argv(const std::string& exec, const std::string& a
   std::string expanded;
   for (std::size_t i = 0; i < exec.size(); ++i) {
     if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == 'u') {
-      GStringPtr quoted(g_shell_quote(address.c_str()));
+      GCharPtr quoted(g_shell_quote(address.c_str()));
       if (!address.empty()) expanded += quoted.get();
       ++i;
       continue;

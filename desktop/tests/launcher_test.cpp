@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
+#include "common/glib_owner.hpp"
 #include "desktop/app_identity.hpp"
 #include "desktop/desktop_entry.hpp"
-#include "glib_owner.hpp"
 #include "png_fixture.hpp"
 #include "scratch_dir.hpp"
 #include "tools/iconutil/icns_writer.hpp"
@@ -18,7 +18,6 @@ namespace vellmark::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::GObjectPtr;
 using tools::testing::read_bytes;
 using tools::testing::rgba_png;
 using tools::testing::ScratchDir;
@@ -136,7 +135,7 @@ TEST_F(Launcher, RegisterWritesTheEntryAndThreeIcons) {
                                                        {"X-Vellmark-Id", app_id},
                                                        {"X-Vellmark-Address", "https://example.com/"}};
   for (const auto& [key, value] : marks) {
-    std::unique_ptr<char, decltype(&g_free)> read(g_desktop_app_info_get_string(info.get(), key), g_free);
+    GCharPtr read(g_desktop_app_info_get_string(info.get(), key));
     ASSERT_TRUE(read) << key;
     EXPECT_EQ(read.get(), value) << key;
   }

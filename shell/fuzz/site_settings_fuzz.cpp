@@ -7,7 +7,7 @@
 
 #include "key_file.hpp"
 #include "site_permissions.hpp"
-#include "window_state.hpp"
+#include "site_window/window_state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

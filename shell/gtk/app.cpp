@@ -6,6 +6,7 @@
 #include "page_api_script.hpp"
 #include "session_cookies.hpp"
 #include "shell/process_paths.hpp"
+#include "spelling_languages.hpp"
 
 namespace shell::gtk {
 
@@ -122,12 +123,9 @@ GtkWebWindow& GtkApp::create_popup(GtkWebWindow& opener, const WindowDef& def) {
 void GtkApp::check_spelling() {
   // The languages of the user's locale ("de_CH", then "de"); the engine
   // keeps those that have a dictionary.
-  std::vector<std::string> languages;
-  for (const gchar* const* name = g_get_language_names(); *name; ++name) {
-    const std::string language = *name;
-    if (language == "C" || language == "POSIX" || language.find_first_of(".@") != std::string::npos) continue;
-    languages.push_back(language);
-  }
+  std::vector<std::string> names;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
+  const std::vector<std::string> languages = spelling_languages(names);
   if (languages.empty()) return;
   std::vector<const gchar*> list;
   for (const auto& language : languages) list.push_back(language.c_str());

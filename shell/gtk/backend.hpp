@@ -11,24 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "browser_keys.hpp"
+#include "common/glib_owner.hpp"
 #include "download_allowance.hpp"
-#include "gobject_ptr.hpp"
 #include "leave_question.hpp"
 #include "local_files.hpp"
+#include "menu_model.hpp"
 #include "notification_rate.hpp"
 #include "shell/app.hpp"
-#include "shell/menu_model.hpp"
-#include "shell/page_recovery.hpp"
 #include "site_permissions.hpp"
 #include "site_rule.hpp"
 #include "unread_badge.hpp"
 #include "user_actions.hpp"
-#include "window_state.hpp"
 
 namespace shell::gtk {
+
+using vellmark::GCharPtr;
+using vellmark::GErrorPtr;
+using vellmark::GObjectPtr;
 class GtkWebWindow;
-}
+}  // namespace shell::gtk
 
 namespace shell {
 
@@ -47,6 +48,12 @@ class UnreachableSite;
 class SessionCookies;
 class DownloadBar;
 class DownloadQuestion;
+class FindBar;
+class KeptWindowState;
+class BrowserKeyInput;
+class PageWatch;
+class PageNotifications;
+class NewWindowRequests;
 
 class GtkWebWindow final : public Window {
  public:
@@ -77,6 +84,21 @@ class GtkWebWindow final : public Window {
   // The label of the window whose page opened this one; empty for others.
   const std::string& opener_label() const { return opener_label_; }
   void run_menu_action(MenuAction action);
+  // The window's capabilities (shell/gtk/site_window/): none for a window
+  // without them.
+  FindBar* find_bar() const { return find_bar_.get(); }
+  KeptWindowState* kept_state() const { return kept_state_.get(); }
+  UnreachableSite* unreachable() const { return unreachable_.get(); }
+  // The host of the address the window (or its opener) was opened on: the
+  // site that its new-window requests are measured against.
+  const std::string& site_host() const { return site_host_; }
+  // A window that window.open() opened: whether it is a pop-up only with a
+  // pop-up's features (else a page for a tab, handed to the default
+  // browser), and its opener's size, which a size of its own must differ from.
+  void expect_features(bool popup_unless_tab, std::pair<int, int> opener_size) {
+    popup_unless_tab_ = popup_unless_tab;
+    opener_size_ = opener_size;
+  }
   void install_page_api();
 
   // A bar above the page (downloads.cpp, permissions.cpp): the page keeps
@@ -97,9 +119,6 @@ class GtkWebWindow final : public Window {
   // Asks in a bar whether the page's site may do `kind`; the answer is
   // kept (permissions.cpp).
   void ask_permission(PermissionKind kind, const std::string& origin);
-  // Tells the desktop the window wants attention when it is not the active
-  // one (a notification came); cleared when the user comes to it.
-  void ask_for_attention();
 
  private:
   // The web view and its signals; then the window around it, shown unless
@@ -111,10 +130,7 @@ class GtkWebWindow final : public Window {
   // A window a page opened is titled by its page and the program's name.
   void show_page_title();
 
-  // Requests for new windows (new_windows.cpp).
-  static gboolean decide_new_window(GtkWebWindow* self, WebKitPolicyDecision* decision);
-  NewWindowPlace place_of(WebKitNavigationAction* action, bool scripted) const;
-  void open_in_browser(const std::string& address) const;
+  // Pop-ups on their way to the screen (popup_showing.cpp).
   static void on_ready_to_show(WebKitWebView*, gpointer data);
   static void on_view_close(WebKitWebView*, gpointer data);
   // A pop-up goes on screen once it has something to show, or closes when
@@ -125,35 +141,14 @@ class GtkWebWindow final : public Window {
   // A download the user did not start is saved only while the site may
   // (shell/src/download_allowance.hpp); else it is cancelled before any of it is written.
   bool download_allowed(WebKitDownload* download);
-  // Permissions and notifications (permissions.cpp, notifications.cpp).
-  // Sites that ask again get the answer the user already gave.
+  // Permissions (permissions.cpp): sites that ask again get the answer the
+  // user already gave.
   void add_kept_answers();
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data);
   static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data);
-  static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data);
-  static void on_active_changed(GtkWindow*, GParamSpec*, gpointer self);
-  // A browser's keys and mouse buttons (browser_keys.cpp), its find bar
-  // (find_bar.cpp), and the window's kept state (window_state.cpp).
-  bool take_browser_key(const GdkEventKey* event);
-  void add_history_keys();
-  void run_browser_key(BrowserKey key);
-  void print();
-  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data);
+  // The spell checker's guesses, said in the trace.
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                   gpointer data);
-  GtkWidget* build_find_bar();
-  void show_find_bar();
-  void find_again(bool forward);
-  void show_find_status(bool searched);
-  static void on_search_changed(GtkSearchEntry* entry, gpointer data);
-  static void on_found_text(WebKitFindController*, guint count, gpointer data);
-  static void on_failed_to_find_text(WebKitFindController*, gpointer data);
-  static void on_counted_matches(WebKitFindController*, guint count, gpointer data);
-  static void on_find_bar_closed(GObject*, GParamSpec*, gpointer data);
-  void set_zoom(double level);
-  void restore_state();
-  void save_state();
-  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data);
@@ -162,7 +157,6 @@ class GtkWebWindow final : public Window {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint time,
                                     gpointer data);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer data);
@@ -172,15 +166,6 @@ class GtkWebWindow final : public Window {
   // Nothing a page sends can make it throw; a fault that does ends the
   // program here rather than unwinding through the engine's C frames.
   void handle_page_message(JSCValue* message, WebKitScriptMessageReply* reply) noexcept;
-
-  // When the page process ends (page_process.cpp).
-  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
-  static void on_uri_changed(WebKitWebView*, GParamSpec*, gpointer data);
-  void follow_load(WebKitLoadEvent event);
-  // True when the navigation was the notice's Reload link, then taken care of.
-  bool take_reload_action(WebKitPolicyDecision* decision);
-  void open_again();
-  void show_stopped_page();
 
   GtkApp& app_;
   std::string label_;
@@ -198,8 +183,6 @@ class GtkWebWindow final : public Window {
   // of a pop-up, else handed to the default browser.
   bool popup_unless_tab_ = false;
   std::pair<int, int> opener_size_;  // its opener's window as the engine asked for it
-  // A link's new window let through, for which the engine asks next.
-  std::string granted_link_;
   // The address of the last navigation the engine called the user's: a
   // download from it is one the user started.
   std::string gesture_navigation_;
@@ -213,20 +196,18 @@ class GtkWebWindow final : public Window {
   bool download_coming_ = false;   // its first navigation is becoming a download
   bool became_download_ = false;
   guint show_timer_ = 0;
-  PageRecovery recovery_;
+  std::unique_ptr<PageWatch> page_watch_;
+  std::unique_ptr<PageNotifications> notifications_;
+  std::unique_ptr<NewWindowRequests> new_windows_;
   // The notice for a site that cannot be reached (unreachable_site.cpp).
   std::unique_ptr<UnreachableSite> unreachable_;
   GtkWidget* window_ = nullptr;         // owned by GTK's toplevel list
   GtkWidget* bars_ = nullptr;           // the bars above the page
   GtkWidget* download_area_ = nullptr;  // scrolls, about the height of three bars
   GtkWidget* download_bars_ = nullptr;  // in it, the newest on top
-  GtkWidget* find_bar_ = nullptr;
-  GtkWidget* find_entry_ = nullptr;
-  GtkWidget* find_status_ = nullptr;
-  unsigned find_index_ = 0;  // which match is shown, from 1
-  unsigned find_count_ = 0;
-  bool keeps_state_ = false;
-  WindowState state_;  // as the window is now
+  std::unique_ptr<BrowserKeyInput> keys_;
+  std::unique_ptr<FindBar> find_bar_;            // with a browser's keys
+  std::unique_ptr<KeptWindowState> kept_state_;  // for a window that keeps it
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   bool committed_ = false;
@@ -234,7 +215,6 @@ class GtkWebWindow final : public Window {
   bool close_asked_ = false;  // the page is being asked to let the window close
   std::unique_ptr<LeaveQuestion> leave_question_;
   bool fullscreen_ = false;
-  bool provisional_ = false;  // a load has started and not yet committed
   std::vector<std::string> pending_scripts_;
 };
 

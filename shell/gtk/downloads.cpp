@@ -99,14 +99,14 @@ class DownloadBar {
     const std::string name = safe_download_name(suggested ? suggested : "");
     // The first name that no file, no download of the engine's and no
     // other download of this program has.
-    for (int number = 0; number < 10000 && self->destination_.empty(); ++number) {
-      const std::string candidate = numbered_name(name, number);
+    const std::optional<std::string> free = first_free_name(name, [self](const std::string& candidate) {
       const fs::path path = self->folder_ / candidate;
-      if (taken(path) || taken(path.string() + std::string(engine_suffix)) ||
-          self->window_->gtk_app().downloads_running().count(path.string()))
-        continue;
-      self->name_ = candidate;
-      self->destination_ = path;
+      return taken(path) || taken(path.string() + std::string(engine_suffix)) ||
+             self->window_->gtk_app().downloads_running().count(path.string()) > 0;
+    });
+    if (free) {
+      self->name_ = *free;
+      self->destination_ = self->folder_ / *free;
     }
     if (self->destination_.empty()) {
       webkit_download_cancel(download);

@@ -1,6 +1,7 @@
 // Draws the standard menu set as a GTK menu bar in each window, with the
 // nearest Linux meaning for each standard action.
 #include "backend.hpp"
+#include "site_window/browser_key_input.hpp"
 
 namespace shell::gtk {
 
@@ -96,12 +97,12 @@ void GtkWebWindow::run_menu_action(MenuAction action) {
       else
         gtk_window_maximize(window);
       break;
-    case MenuAction::Find: run_browser_key(BrowserKey::Find); break;
-    case MenuAction::Print: run_browser_key(BrowserKey::Print); break;
-    case MenuAction::Reload: run_browser_key(BrowserKey::Reload); break;
-    case MenuAction::ZoomIn: run_browser_key(BrowserKey::ZoomIn); break;
-    case MenuAction::ZoomOut: run_browser_key(BrowserKey::ZoomOut); break;
-    case MenuAction::ActualSize: run_browser_key(BrowserKey::ZoomReset); break;
+    case MenuAction::Find: keys_->run(BrowserKey::Find); break;
+    case MenuAction::Print: keys_->run(BrowserKey::Print); break;
+    case MenuAction::Reload: keys_->run(BrowserKey::Reload); break;
+    case MenuAction::ZoomIn: keys_->run(BrowserKey::ZoomIn); break;
+    case MenuAction::ZoomOut: keys_->run(BrowserKey::ZoomOut); break;
+    case MenuAction::ActualSize: keys_->run(BrowserKey::ZoomReset); break;
     case MenuAction::Separator:
     case MenuAction::Services:
     case MenuAction::HideOthers: break;

@@ -1,6 +1,7 @@
 // Notifications a site is allowed to show become the program's own desktop
 // notifications (the desktop shows its name and icon); a click brings the
-// window to the front and tells the page.
+// window to the front and tells the page. A window's side of them is
+// site_window/page_notifications.cpp.
 #include <iostream>
 
 #include "backend.hpp"
@@ -12,37 +13,6 @@ namespace {
 constexpr const char* click_action = "site-notification";
 
 }  // namespace
-
-gboolean GtkWebWindow::on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
-  auto* self = static_cast<GtkWebWindow*>(data);
-  if (!self->conduct_.permissions) return FALSE;
-  // A few a second from each site; the rest go nowhere.
-  std::string site;
-  if (const char* uri = webkit_web_view_get_uri(self->web_view_)) {
-    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
-    GCharPtr text(webkit_security_origin_to_string(origin));
-    site = text ? text.get() : "";
-    webkit_security_origin_unref(origin);
-  }
-  switch (self->app_.notification_rate(site).offer(std::chrono::steady_clock::now())) {
-    case NotificationFate::shown: break;
-    case NotificationFate::dropped_first:
-      std::cerr << "Notifications from " << site << " come too fast: some are not shown" << std::endl;
-      return TRUE;
-    case NotificationFate::dropped: self->app_.trace(self->label_, "notification not shown: too fast"); return TRUE;
-  }
-  self->app_.notify_for_site(self->label_, notification);
-  self->ask_for_attention();
-  return TRUE;
-}
-
-void GtkWebWindow::ask_for_attention() {
-  if (!gtk_window_is_active(GTK_WINDOW(window_))) gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
-}
-
-void GtkWebWindow::on_active_changed(GtkWindow* window, GParamSpec*, gpointer) {
-  if (gtk_window_is_active(window)) gtk_window_set_urgency_hint(window, FALSE);
-}
 
 void GtkApp::notify(const std::string& id, const std::string& title, const std::string& body,
                     const std::string& click_target) {

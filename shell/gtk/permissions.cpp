@@ -165,18 +165,12 @@ gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissi
   self->app_.trace(self->label_, "permission asked by " + origin.text);
 
   // Kept answers apply at once: any kind blocked blocks the request.
-  SitePermissions& kept = self->app_.site_permissions();
-  bool all_allowed = true;
-  for (PermissionKind kind : kinds) {
-    const auto answer = kept.find(origin.text, kind);
-    if (answer == PermissionAnswer::Block) {
+  if (const auto answer = kept_answer(self->app_.site_permissions(), origin.text, kinds)) {
+    if (*answer == PermissionAnswer::Allow) {
+      webkit_permission_request_allow(request);
+    } else {
       webkit_permission_request_deny(request);
-      return TRUE;
     }
-    all_allowed = all_allowed && answer == PermissionAnswer::Allow;
-  }
-  if (all_allowed) {
-    webkit_permission_request_allow(request);
     return TRUE;
   }
   g_object_ref(request);
@@ -202,29 +196,20 @@ void GtkWebWindow::ask_permission(PermissionKind kind, const std::string& origin
 
 gboolean GtkWebWindow::on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
-  static constexpr std::pair<std::string_view, PermissionKind> names[] = {
-      {"notifications", PermissionKind::Notifications},
-      {"geolocation", PermissionKind::Location},
-      {"camera", PermissionKind::Camera},
-      {"microphone", PermissionKind::Microphone},
-      {"clipboard-read", PermissionKind::Clipboard},
-  };
   const char* name = webkit_permission_state_query_get_name(query);
   if (!self->conduct_.permissions || !name) return FALSE;
   self->app_.trace(self->label_, std::string("permission state asked: ") + name);
-  for (const auto& [known, kind] : names) {
-    if (known != name) continue;
-    GCharPtr origin(webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query)));
-    const auto answer = self->app_.site_permissions().find(origin ? origin.get() : "", kind);
-    // What the page learns (navigator.permissions, Notification.permission)
-    // is what the user answered; without an answer the engine's own rule
-    // stands.
-    if (!answer) return FALSE;
-    webkit_permission_state_query_finish(
-        query, *answer == PermissionAnswer::Allow ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
-    return TRUE;
-  }
-  return FALSE;
+  const auto kind = queried_permission_kind(name);
+  if (!kind) return FALSE;
+  GCharPtr origin(webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query)));
+  const auto answer = self->app_.site_permissions().find(origin ? origin.get() : "", *kind);
+  // What the page learns (navigator.permissions, Notification.permission)
+  // is what the user answered; without an answer the engine's own rule
+  // stands.
+  if (!answer) return FALSE;
+  webkit_permission_state_query_finish(
+      query, *answer == PermissionAnswer::Allow ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
+  return TRUE;
 }
 
 SitePermissions& GtkApp::site_permissions() {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "backend.hpp"
+#include "data_folder_lock.hpp"
 #include "gpu_probe.hpp"
-#include "instance_lock.hpp"
 
 namespace shell {
 
@@ -112,10 +112,10 @@ Status run(AppDescription description, Handlers handlers) {
   // runs and keep it from starting meanwhile. A folder where no lock file
   // can be made (read-only, full) cannot hold a store that another process
   // writes either, so the program goes on without the lock.
-  gtk::InstanceLock lock(-1);
+  InstanceLock lock(-1);
   if (description.website_data) {
     const auto patience = std::chrono::seconds(10);
-    if (gtk::lock_data_folder(description.website_data->data, lock, patience) == gtk::LockState::HeldElsewhere) {
+    if (lock_data_folder(description.website_data->data, lock, patience) == LockState::HeldElsewhere) {
       std::cerr << description.package_name << " is already running" << std::endl;
       return Status::ok();
     }
@@ -130,7 +130,7 @@ Status run(AppDescription description, Handlers handlers) {
   Status status = launch.status;
   launch.app.reset();
   // What the site wrote last is still on its way to disk.
-  gtk::keep_lock_until_helpers_end(lock, std::chrono::seconds(10));
+  keep_lock_until_helpers_end(lock, std::chrono::seconds(10));
   return status;
 }
 

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "gobject_ptr.hpp"
+#include "common/glib_owner.hpp"
 
 namespace shell::gtk {
+
+using vellmark::GCharPtr;
+using vellmark::GErrorPtr;
+using vellmark::GObjectPtr;
 
 class GtkApp;
 

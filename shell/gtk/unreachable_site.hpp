@@ -9,10 +9,14 @@
 
 #include <string>
 
-#include "gobject_ptr.hpp"
+#include "common/glib_owner.hpp"
 #include "load_failure.hpp"
 
 namespace shell::gtk {
+
+using vellmark::GCharPtr;
+using vellmark::GErrorPtr;
+using vellmark::GObjectPtr;
 
 class GtkWebWindow;
 

@@ -7,6 +7,7 @@
 
 #include "backend.hpp"
 #include "badging_api.hpp"
+#include "launcher_entry.hpp"
 #include "unread_count.hpp"
 
 namespace shell::gtk {
@@ -56,13 +57,9 @@ UnreadBadge::UnreadBadge(GtkApp& app)
       interface_info_(g_dbus_node_info_new_for_xml(interface_xml, nullptr)),
       channel_(app.names().app_badge_channel()) {
   const std::string& id = app.description().application_id;
-  entry_ = "application://" + id + ".desktop";
-  // Any object path will do for the signal; docks that ask use the one it
-  // came from.
-  path_ = "/" + id;
-  for (char& c : path_) {
-    if (c == '.' || c == '-') c = '/';
-  }
+  LauncherEntry entry = launcher_entry(id);
+  entry_ = std::move(entry.address);
+  path_ = std::move(entry.object_path);
   GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app.application()));
   if (!bus || id.empty() || !interface_info_) return;
   bus_.reset(G_DBUS_CONNECTION(g_object_ref(bus)));

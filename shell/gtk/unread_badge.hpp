@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "gobject_ptr.hpp"
+#include "common/glib_owner.hpp"
 #include "unread_schedule.hpp"
 
 namespace shell::gtk {
+
+using vellmark::GCharPtr;
+using vellmark::GErrorPtr;
+using vellmark::GObjectPtr;
 
 class GtkApp;
 
@@ -29,10 +33,6 @@ class UnreadBadge {
   void watch(WebKitWebView* view, WebKitUserContentManager* manager);
 
  private:
-  struct NodeInfoUnref {
-    void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
-  };
-
   static void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static gboolean on_badge_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -48,7 +48,7 @@ class UnreadBadge {
   GtkApp& app_;
   UnreadSchedule schedule_;
   GObjectPtr<GDBusConnection> bus_;
-  std::unique_ptr<GDBusNodeInfo, NodeInfoUnref> interface_info_;
+  vellmark::GLibOwner<GDBusNodeInfo, g_dbus_node_info_unref> interface_info_;
   guint registration_ = 0;
   guint timer_ = 0;
   std::string entry_;  // the app's launcher entry, as docks name it

@@ -1,5 +1,11 @@
 #include "backend.hpp"
 #include "present_time.hpp"
+#include "site_window/browser_key_input.hpp"
+#include "site_window/find_bar.hpp"
+#include "site_window/kept_state.hpp"
+#include "site_window/new_window_requests.hpp"
+#include "site_window/page_notifications.hpp"
+#include "site_window/page_watch.hpp"
 #include "unreachable_site.hpp"
 #include "window_address.hpp"
 #include "window_title.hpp"
@@ -26,8 +32,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def)
       start_address_(window_address(def.url, app.names().asset_origin()).address),
       conduct_(shows_assets_ ? SiteConduct{} : def.conduct),
       site_host_(host_of(start_address_)),
-      named_for_(def.title),
-      recovery_(start_address_) {
+      named_for_(def.title) {
   build_view(def, nullptr);
   // The load goes out first: the engine starts its page process on it, and
   // everything below can be made while that process starts. Only session
@@ -51,8 +56,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowDef& def, GtkWebWindow& open
       conduct_(opener.conduct_),
       site_host_(opener.site_host_),
       opener_label_(opener.label_),
-      named_for_(opener.named_for_),
-      recovery_(def.url) {
+      named_for_(opener.named_for_) {
   build_view(def, opener.web_view_);
   // The size of its text follows the program's, as a browser's new tab does.
   webkit_web_view_set_zoom_level(web_view_, webkit_web_view_get_zoom_level(opener.web_view_));
@@ -92,22 +96,21 @@ void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view)
                                                                    "is-controlled-by-automation", app_.automation(),  //
                                                                    nullptr)));
   if (const auto& bridge = app_.description().page_bridge) bridge->install(*this);
-  if (conduct_.browser_keys) add_history_keys();
+  keys_ = std::make_unique<BrowserKeyInput>(*this, conduct_.browser_keys);
   if (conduct_.permissions) add_kept_answers();
 
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkWebWindow::on_load_changed), this);
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(&GtkWebWindow::on_load_failed), this);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
-  g_signal_connect(web_view_, "create", G_CALLBACK(&GtkWebWindow::on_create), this);
+  new_windows_ = std::make_unique<NewWindowRequests>(*this);
   g_signal_connect(web_view_, "ready-to-show", G_CALLBACK(&GtkWebWindow::on_ready_to_show), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(&GtkWebWindow::on_view_close), this);
   g_signal_connect(web_view_, "script-dialog", G_CALLBACK(&GtkWebWindow::on_script_dialog), this);
   g_signal_connect(web_view_, "permission-request", G_CALLBACK(&GtkWebWindow::on_permission_request), this);
   g_signal_connect(web_view_, "query-permission-state", G_CALLBACK(&GtkWebWindow::on_query_permission_state), this);
-  g_signal_connect(web_view_, "show-notification", G_CALLBACK(&GtkWebWindow::on_show_notification), this);
   g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(&GtkWebWindow::on_drag_data_received), this);
-  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(&GtkWebWindow::on_web_process_terminated), this);
-  g_signal_connect(web_view_, "notify::uri", G_CALLBACK(&GtkWebWindow::on_uri_changed), this);
+  // A window a page opened recovers the page the engine gave it.
+  page_watch_ = std::make_unique<PageWatch>(*this, related_view ? def.url : start_address_);
   // The program's own window speaks for the site; a sign-in pop-up's title
   // says nothing of unread mail.
   if (conduct_.unread_count && !related_view && app_.unread_badge()) {
@@ -123,7 +126,7 @@ void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view)
                    }),
                    &app_);
   if (conduct_.browser_keys) {
-    g_signal_connect(web_view_, "button-press-event", G_CALLBACK(&GtkWebWindow::on_button_press), this);
+    keys_->follow_mouse_buttons();
   }
   if (conduct_.spell_checking)
     g_signal_connect(web_view_, "context-menu", G_CALLBACK(&GtkWebWindow::on_context_menu), this);
@@ -139,7 +142,10 @@ void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
   gtk_container_add(GTK_CONTAINER(window_), box);
   GtkWidget* menu_bar = build_menu_bar();
   gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
-  if (conduct_.browser_keys) gtk_box_pack_start(GTK_BOX(box), build_find_bar(), FALSE, FALSE, 0);
+  if (conduct_.browser_keys) {
+    find_bar_ = std::make_unique<FindBar>(*this);
+    gtk_box_pack_start(GTK_BOX(box), find_bar_->widget(), FALSE, FALSE, 0);
+  }
   bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), bars_, FALSE, FALSE, 0);
   // On screen while it holds a bar; it grows with its bars up to its height.
@@ -174,15 +180,13 @@ void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
   }
   if (def.position)
     gtk_window_move(GTK_WINDOW(window_), static_cast<int>(def.position->x), static_cast<int>(def.position->y));
-  keeps_state_ = def.keeps_state && app_.description().website_data.has_value();
-  if (keeps_state_) restore_state();
+  if (def.keeps_state && app_.description().website_data) kept_state_ = std::make_unique<KeptWindowState>(*this);
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWebWindow::on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWebWindow::on_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkWebWindow::on_window_state), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWebWindow::on_key_press), this);
-  g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkWebWindow::on_active_changed), this);
-  if (keeps_state_) g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkWebWindow::on_configure), this);
+  notifications_ = std::make_unique<PageNotifications>(*this);
 
   // A requested window waits for the engine to say it is ready.
   if (requested) return;
@@ -190,11 +194,23 @@ void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
 
+namespace {
+
+// Where a bar's buttons are: an info bar's action area, else the bar.
+GtkWidget* bar_buttons(GtkWidget* bar) {
+  return GTK_IS_INFO_BAR(bar) ? gtk_info_bar_get_action_area(GTK_INFO_BAR(bar)) : bar;
+}
+
+}  // namespace
+
 void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what, BarArea area) {
-  // Said once it is on screen, when its buttons can be pressed; a bar
-  // moved from another window is mapped as it is packed.
-  g_object_set_data_full(G_OBJECT(bar), "vm-what", g_strdup(what.c_str()), g_free);
-  g_signal_connect(bar, "map", G_CALLBACK(+[](GtkWidget* shown, gpointer self) {
+  // Said once its buttons are on screen and can be pressed: an info bar
+  // slides in, and its buttons are mapped only once the slide has begun,
+  // after the bar itself. A bar moved from another window is mapped as it
+  // is packed.
+  GtkWidget* buttons = bar_buttons(bar);
+  g_object_set_data_full(G_OBJECT(buttons), "vm-what", g_strdup(what.c_str()), g_free);
+  g_signal_connect(buttons, "map", G_CALLBACK(+[](GtkWidget* shown, gpointer self) {
                      auto* window = static_cast<GtkWebWindow*>(self);
                      window->app_.trace(window->label_,
                                         std::string("bar shown: ") +
@@ -213,12 +229,19 @@ void GtkWebWindow::add_bar(GtkWidget* bar, const std::string& what, BarArea area
 
 void GtkWebWindow::release_bar(GtkWidget* bar) {
   g_signal_handlers_disconnect_by_data(bar, this);
+  g_signal_handlers_disconnect_by_data(bar_buttons(bar), this);
   gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(bar)), bar);
 }
 
 GtkWebWindow::~GtkWebWindow() {
   if (show_timer_) g_source_remove(show_timer_);
-  unreachable_.reset();  // it follows the view
+  // These follow the view.
+  unreachable_.reset();
+  find_bar_.reset();
+  keys_.reset();
+  page_watch_.reset();
+  notifications_.reset();
+  new_windows_.reset();
   g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   g_signal_handlers_disconnect_by_data(web_view_, this);
   g_object_unref(web_view_);
@@ -260,7 +283,7 @@ Status GtkWebWindow::set_title(const std::string& title) {
 Status GtkWebWindow::load(const std::string& url) {
   if (closing_) return Error{"the window `" + label_ + "` is closing"};
   // The program chose this page: earlier failures were another page's.
-  recovery_.opened_afresh();
+  page_watch_->opened_afresh();
   const std::string address = window_address(url, app_.names().asset_origin()).address;
   app_.trace(label_, "load " + address);
   webkit_web_view_load_uri(web_view_, address.c_str());
@@ -360,7 +383,7 @@ gboolean GtkWebWindow::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dial
 void GtkWebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   // However the window goes (closed, Quit, a signal), it is kept as it was.
-  if (self->keeps_state_) self->save_state();
+  if (self->kept_state_) self->kept_state_->save();
   self->hand_over_downloads();
   self->closing_ = true;
   self->app_.window_destroyed(self);
@@ -371,7 +394,7 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
   static const char* const steps[] = {"started", "redirected", "committed", "finished"};
   const char* uri = webkit_web_view_get_uri(view);
   self->app_.trace(self->label_, std::string(steps[event]) + " " + (uri ? uri : ""));
-  self->follow_load(event);
+  self->page_watch_->follow_load(event);
   if (event == WEBKIT_LOAD_STARTED) self->navigation_asked_ = false;
   if (event == WEBKIT_LOAD_COMMITTED) {
     self->on_committed();
@@ -401,7 +424,7 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* self = static_cast<GtkWebWindow*>(data);
-      if (self->take_reload_action(decision)) return TRUE;
+      if (self->page_watch_->take_reload_action(decision)) return TRUE;
       auto* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -416,7 +439,7 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      return decide_new_window(static_cast<GtkWebWindow*>(data), decision);
+      return static_cast<GtkWebWindow*>(data)->new_windows_->decide(decision);
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       // What the view cannot show is saved where downloads are kept, or
       // never downloaded at all.
@@ -494,18 +517,36 @@ gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, gpoin
   if (const char* name = gdk_keyval_name(event->keyval)) {
     self->app_.trace(self->label_, std::string("key ") + name + " left by the page");
   }
-  if (self->conduct_.browser_keys && self->take_browser_key(event)) return TRUE;
+  if (self->conduct_.browser_keys && self->keys_->take(event)) return TRUE;
   if (!gtk_window_activate_key(window, event)) self->app_.trace(self->label_, "no shortcut of the window's takes it");
   // Handled either way: the window's own handler would hand the key to the
   // view once more.
   return TRUE;
 }
 
+gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                       gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
+  // The engine's spell checker offers its guesses here; the trace says
+  // which, for whoever follows the program's checks.
+  std::string guesses;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    if (webkit_context_menu_item_get_stock_action(entry) != WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS) continue;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkAction* action = webkit_context_menu_item_get_action(entry);
+    const char* label = action ? gtk_action_get_label(action) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    guesses += std::string(guesses.empty() ? "" : ", ") + (label ? label : "");
+  }
+  if (!guesses.empty()) self->app_.trace(self->label_, "spelling guesses: " + guesses);
+  return FALSE;  // the menu shows as the engine made it
+}
+
 gboolean GtkWebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
   self->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-  self->state_.fullscreen = self->fullscreen_;
-  self->state_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  if (self->kept_state_) self->kept_state_->window_state_changed(*event);
   return FALSE;
 }
 

@@ -97,4 +97,13 @@ std::string numbered_name(std::string_view name, int number) {
   return std::string(name.substr(0, dot)) + " (" + std::to_string(number) + ")" + std::string(name.substr(dot));
 }
 
+std::optional<std::string> first_free_name(std::string_view name,
+                                           const std::function<bool(const std::string&)>& taken) {
+  for (int number = 0; number < most_numbered_names; ++number) {
+    std::string candidate = numbered_name(name, number);
+    if (!taken(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
 }  // namespace shell

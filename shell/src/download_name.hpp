@@ -1,5 +1,7 @@
 #pragma once
 // The file name a download is saved under, from whatever a site suggests.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,10 @@ std::string printed_file_name(std::string_view page_title);
 // "report.pdf" → "report (1).pdf", "notes" → "notes (1)",
 // "data.tar.gz" → "data (1).tar.gz". 0 gives the name itself.
 std::string numbered_name(std::string_view name, int number);
+
+// The first of `name`, "name (1)", … up to the 9999th that `taken` does not
+// refuse; nothing when all are.
+inline constexpr int most_numbered_names = 10000;
+std::optional<std::string> first_free_name(std::string_view name, const std::function<bool(const std::string&)>& taken);
 
 }  // namespace shell

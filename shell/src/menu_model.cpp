@@ -1,4 +1,4 @@
-#include "shell/menu_model.hpp"
+#include "menu_model.hpp"
 
 namespace shell {
 

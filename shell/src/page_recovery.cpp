@@ -1,4 +1,4 @@
-#include "shell/page_recovery.hpp"
+#include "page_recovery.hpp"
 
 namespace shell {
 

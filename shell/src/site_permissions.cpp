@@ -82,6 +82,32 @@ std::string SitePermissions::write() const {
   return write_key_file(file);
 }
 
+std::optional<PermissionAnswer> kept_answer(const SitePermissions& kept, const std::string& origin,
+                                            const std::vector<PermissionKind>& kinds) {
+  bool all_allowed = true;
+  for (PermissionKind kind : kinds) {
+    const auto answer = kept.find(origin, kind);
+    if (answer == PermissionAnswer::Block) return PermissionAnswer::Block;
+    all_allowed = all_allowed && answer == PermissionAnswer::Allow;
+  }
+  if (all_allowed) return PermissionAnswer::Allow;
+  return std::nullopt;
+}
+
+std::optional<PermissionKind> queried_permission_kind(std::string_view name) {
+  static constexpr std::pair<std::string_view, PermissionKind> names[] = {
+      {"notifications", PermissionKind::Notifications},
+      {"geolocation", PermissionKind::Location},
+      {"camera", PermissionKind::Camera},
+      {"microphone", PermissionKind::Microphone},
+      {"clipboard-read", PermissionKind::Clipboard},
+  };
+  for (const auto& [known, kind] : names) {
+    if (known == name) return kind;
+  }
+  return std::nullopt;
+}
+
 std::string permission_question(std::string_view host, const std::vector<PermissionKind>& kinds) {
   std::string wants;
   if (has(kinds, PermissionKind::Camera) && has(kinds, PermissionKind::Microphone)) {

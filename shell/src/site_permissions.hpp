@@ -38,6 +38,16 @@ class SitePermissions {
   std::map<std::pair<std::string, PermissionKind>, PermissionAnswer> answers_;
 };
 
+// What the kept answers say of a request for all of `kinds` together: any
+// kind blocked blocks it, all allowed allow it; else nothing (ask the user).
+std::optional<PermissionAnswer> kept_answer(const SitePermissions& kept, const std::string& origin,
+                                            const std::vector<PermissionKind>& kinds);
+
+// The kind a page's permission query (navigator.permissions) names:
+// "notifications", "geolocation", "camera", "microphone", "clipboard-read";
+// nothing for others.
+std::optional<PermissionKind> queried_permission_kind(std::string_view name);
+
 // "mail.example.com wants to use your camera and microphone".
 std::string permission_question(std::string_view host, const std::vector<PermissionKind>& kinds);
 

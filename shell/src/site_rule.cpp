@@ -1,5 +1,7 @@
 #include "site_rule.hpp"
 
+#include <cstdlib>
+
 #include <libpsl.h>
 
 namespace shell {
@@ -60,6 +62,17 @@ NewWindowPlace SiteRule::place(const NewWindowRequest& request) const {
   // A blank window that its opener fills in, as sign-in flows do.
   if (scheme == "about" || scheme.empty()) return NewWindowPlace::ProgramWindow;
   return NewWindowPlace::Refused;
+}
+
+bool SiteRule::popup_unless_tab(const NewWindowRequest& request) const {
+  return request.scripted_popup && (request.target_scheme == "http" || request.target_scheme == "https") &&
+         !same_site(request.site_host, request.target_host);
+}
+
+bool has_popup_features(AskedSize asked, AskedSize opener) {
+  constexpr int apart = 48;
+  return asked.width > 0 && asked.height > 0 &&
+         (std::abs(asked.width - opener.width) > apart || std::abs(asked.height - opener.height) > apart);
 }
 
 }  // namespace shell

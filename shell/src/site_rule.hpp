@@ -21,6 +21,17 @@ struct NewWindowRequest {
   bool scripted_popup = false;
 };
 
+// The size a new window's features asked for, against its opener's window.
+// The engine reports the bars of a window opened with and without features
+// alike, and a window without a size of its own asked for about as large as
+// its opener's window (its measure of it differs from GTK's by a bar's
+// height): a size clearly its own makes it a pop-up, anything else a page
+// for a tab.
+struct AskedSize {
+  int width = 0, height = 0;
+};
+bool has_popup_features(AskedSize asked, AskedSize opener);
+
 class SiteRule {
  public:
   // Reads the system's public-suffix list, or else the library's own copy.
@@ -36,6 +47,11 @@ class SiteRule {
   bool same_site(std::string_view site_host, std::string_view host) const;
 
   NewWindowPlace place(const NewWindowRequest& request) const;
+
+  // A window that window.open() opened on another site is a pop-up only
+  // when its features say so (has_popup_features); else it is a page for a
+  // tab, which goes to the default browser once the features are known.
+  bool popup_unless_tab(const NewWindowRequest& request) const;
 
  private:
   struct List;

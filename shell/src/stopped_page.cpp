@@ -1,4 +1,4 @@
-#include "shell/stopped_page.hpp"
+#include "stopped_page.hpp"
 
 #include "notice_page.hpp"
 

@@ -1,8 +1,10 @@
-#include "browser_keys.hpp"
+#include "site_window/browser_keys.hpp"
 
 #include <gtest/gtest.h>
 
-#include "window_state.hpp"
+#include <vector>
+
+#include "site_window/window_state.hpp"
 
 namespace {
 
@@ -58,6 +60,52 @@ TEST(BrowserKeys, TheFindBarSaysWhereItIs) {
   EXPECT_EQ(shell::find_status(3, 12, true), "3 of 12");
   EXPECT_EQ(shell::find_status(0, 0, true), "No matches");
   EXPECT_EQ(shell::find_status(0, 0, false), "");
+}
+
+TEST(BrowserKeys, TheFindBarsMatchFollowsTheEnginesAnswers) {
+  // Each step is one thing that happens, then where the bar is.
+  enum class Event { Start, Next, Previous, Found, NotFound, Counted };
+  struct Step {
+    Event event;
+    unsigned count;  // of Found and Counted
+    unsigned index, total;
+    bool moved = true;  // of Next and Previous
+  };
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"counted after the first match", {{Event::Found, 0, 1, 0}, {Event::Counted, 5, 1, 5}}},
+      {"counted before the first match", {{Event::Counted, 5, 1, 5}, {Event::Found, 3, 1, 5}}},
+      {"found with its own count", {{Event::Found, 4, 1, 4}}},
+      {"next goes round",
+       {{Event::Counted, 3, 1, 3}, {Event::Next, 0, 2, 3}, {Event::Next, 0, 3, 3}, {Event::Next, 0, 1, 3}}},
+      {"previous goes round", {{Event::Counted, 3, 1, 3}, {Event::Previous, 0, 3, 3}, {Event::Previous, 0, 2, 3}}},
+      {"the answer to next does not move it again",
+       {{Event::Counted, 3, 1, 3}, {Event::Next, 0, 2, 3}, {Event::Found, 3, 2, 3}}},
+      {"nothing to step through", {{Event::Next, 0, 0, 0, false}, {Event::Previous, 0, 0, 0, false}}},
+      {"not found clears", {{Event::Counted, 3, 1, 3}, {Event::NotFound, 0, 0, 0}}},
+      {"new text starts again", {{Event::Counted, 3, 1, 3}, {Event::Next, 0, 2, 3}, {Event::Start, 0, 0, 0}}},
+      {"no matches counted", {{Event::Counted, 0, 0, 0}, {Event::Next, 0, 0, 0, false}}},
+  };
+  for (const auto& c : cases) {
+    shell::FindMatches matches;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      bool moved = true;
+      switch (step.event) {
+        case Event::Start: matches.start(); break;
+        case Event::Next: moved = matches.step(true); break;
+        case Event::Previous: moved = matches.step(false); break;
+        case Event::Found: matches.found(step.count); break;
+        case Event::NotFound: matches.not_found(); break;
+        case Event::Counted: matches.counted(step.count); break;
+      }
+      EXPECT_EQ(moved, step.moved) << c.label << ", step " << i;
+      EXPECT_EQ(matches.index(), step.index) << c.label << ", step " << i;
+      EXPECT_EQ(matches.count(), step.total) << c.label << ", step " << i;
+    }
+  }
 }
 
 TEST(WindowState, KeptStateReadsBackAndNonsenseIsBroughtIntoRange) {

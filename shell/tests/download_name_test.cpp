@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 #include "common/utf8.hpp"
 
 namespace {
@@ -72,6 +75,29 @@ TEST(DownloadName, NumberedNamesGoBeforeTheExtension) {
       {"data.tar.gz", 1, "data (1).tar.gz"}, {"v1.2.zip", 3, "v1.2 (3).zip"},     {"download", 10, "download (10)"},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::numbered_name(c.name, c.number), c.numbered) << c.name;
+}
+
+TEST(DownloadName, TheFirstFreeNameSkipsEveryTakenOne) {
+  struct Case {
+    const char* label;
+    std::set<std::string> taken;
+    std::optional<std::string> free;
+  } cases[] = {
+      {"nothing taken", {}, "report.pdf"},
+      {"the name taken", {"report.pdf"}, "report (1).pdf"},
+      {"a gap is used", {"report.pdf", "report (2).pdf"}, "report (1).pdf"},
+      {"several in a row", {"report.pdf", "report (1).pdf", "report (2).pdf"}, "report (3).pdf"},
+      {"others do not count", {"notes.pdf", "report (1).txt"}, "report.pdf"},
+  };
+  for (const auto& c : cases) {
+    const auto taken = [&c](const std::string& name) { return c.taken.count(name) > 0; };
+    EXPECT_EQ(shell::first_free_name("report.pdf", taken), c.free) << c.label;
+  }
+
+  // Past the last number there is no name, and no number beyond it is tried.
+  int asked = 0;
+  EXPECT_EQ(shell::first_free_name("report.pdf", [&asked](const std::string&) { return ++asked > 0; }), std::nullopt);
+  EXPECT_EQ(asked, shell::most_numbered_names);
 }
 
 }  // namespace

@@ -84,4 +84,53 @@ TEST(SitePermissions, TheQuestionNamesTheHostAndWhatItWants) {
   for (const auto& c : cases) EXPECT_EQ(shell::permission_question("mail.test", c.kinds), c.question);
 }
 
+TEST(SitePermissions, KeptAnswersCombineOverTheKindsOfARequest) {
+  shell::SitePermissions kept;
+  kept.set("https://a.test", PermissionKind::Camera, PermissionAnswer::Allow);
+  kept.set("https://a.test", PermissionKind::Microphone, PermissionAnswer::Block);
+  kept.set("https://a.test", PermissionKind::Notifications, PermissionAnswer::Allow);
+  kept.set("https://a.test", PermissionKind::Location, PermissionAnswer::Allow);
+  struct Case {
+    const char* label;
+    const char* origin;
+    std::vector<PermissionKind> kinds;
+    std::optional<PermissionAnswer> answer;
+  } cases[] = {
+      {"one kind allowed", "https://a.test", {PermissionKind::Notifications}, PermissionAnswer::Allow},
+      {"all kinds allowed",
+       "https://a.test",
+       {PermissionKind::Camera, PermissionKind::Location},
+       PermissionAnswer::Allow},
+      {"one kind blocked blocks all",
+       "https://a.test",
+       {PermissionKind::Camera, PermissionKind::Microphone},
+       PermissionAnswer::Block},
+      {"a kind not answered asks", "https://a.test", {PermissionKind::Camera, PermissionKind::Clipboard}, std::nullopt},
+      {"blocked before unanswered",
+       "https://a.test",
+       {PermissionKind::Clipboard, PermissionKind::Microphone},
+       PermissionAnswer::Block},
+      {"another origin asks", "https://b.test", {PermissionKind::Camera}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::kept_answer(kept, c.origin, c.kinds), c.answer) << c.label;
+}
+
+TEST(SitePermissions, QueriedNamesMapToKinds) {
+  struct Case {
+    const char* name;
+    std::optional<PermissionKind> kind;
+  } cases[] = {
+      {"notifications", PermissionKind::Notifications},
+      {"geolocation", PermissionKind::Location},
+      {"camera", PermissionKind::Camera},
+      {"microphone", PermissionKind::Microphone},
+      {"clipboard-read", PermissionKind::Clipboard},
+      {"clipboard-write", std::nullopt},
+      {"Camera", std::nullopt},
+      {"", std::nullopt},
+      {"push", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::queried_permission_kind(c.name), c.kind) << c.name;
+}
+
 }  // namespace

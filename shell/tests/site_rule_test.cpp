@@ -70,4 +70,38 @@ TEST(SiteRule, ANewWindowGoesWhereABrowserTabWouldSendIt) {
   for (const auto& c : cases) EXPECT_EQ(rule.place(c.request), c.place) << c.label;
 }
 
+TEST(SiteRule, AScriptedWindowToAnotherSiteIsAPopUpOnlyWithItsFeatures) {
+  const shell::SiteRule rule;
+  struct Case {
+    const char* label;
+    shell::NewWindowRequest request;
+    bool popup_unless_tab;
+  } cases[] = {
+      {"window.open to another site", {"mail.example.com", "https", "login.provider.test", true, true}, true},
+      {"plain http to another site", {"mail.example.com", "http", "news.test", true, true}, true},
+      {"window.open on the same site", {"mail.example.com", "https", "docs.example.com", true, true}, false},
+      {"a link to another site", {"mail.example.com", "https", "news.test", true, false}, false},
+      {"a blank window its opener fills", {"mail.example.com", "about", "", true, true}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rule.popup_unless_tab(c.request), c.popup_unless_tab) << c.label;
+}
+
+TEST(SiteRule, ASizeClearlyItsOwnMakesAPopUp) {
+  struct Case {
+    const char* label;
+    shell::AskedSize asked;
+    bool popup;
+  } cases[] = {
+      {"no size asked", {0, 0}, false},
+      {"only a width", {500, 0}, false},
+      {"the opener's size", {1000, 800}, false},
+      {"off by a bar's height", {1000, 760}, false},
+      {"just within the margin", {952, 848}, false},
+      {"narrower", {951, 800}, true},
+      {"taller", {1000, 849}, true},
+      {"a small sign-in window", {500, 600}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::has_popup_features(c.asked, {1000, 800}), c.popup) << c.label;
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/stopped_page.hpp"
+#include "stopped_page.hpp"
 
 #include <gtest/gtest.h>
 

@@ -45,7 +45,7 @@ struct SiteConduct {
   // The unread count in the site's title, for docks and task bars.
   bool unread_count = false;
   // A browser's keys for what the page leaves alone: find, zoom, print,
-  // reload, back and forward (shell/src/browser_keys.hpp), and the mouse's
+  // reload, back and forward (shell/src/site_window/browser_keys.hpp), and the mouse's
   // back and forward buttons.
   bool browser_keys = false;
   // Spelling mistakes marked in editable fields, in the languages of the

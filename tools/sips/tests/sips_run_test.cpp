@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/glib_owner.hpp"
 #include "common/png_header.hpp"
 #include "decoded_cache.hpp"
 #include "png_fixture.hpp"
@@ -48,7 +49,7 @@ struct Rgba {
 };
 
 struct Decoded {
-  std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf{nullptr, g_object_unref};
+  vellmark::GObjectPtr<GdkPixbuf> pixbuf;
 
   int width() const { return gdk_pixbuf_get_width(pixbuf.get()); }
   int height() const { return gdk_pixbuf_get_height(pixbuf.get()); }

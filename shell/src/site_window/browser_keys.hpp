@@ -31,4 +31,25 @@ double usable_zoom(double level);
 // nothing searched.
 std::string find_status(unsigned current, unsigned count, bool searched);
 
+// Which match the find bar shows (from 1; 0 for none yet) of how many, as
+// the engine's answers come: a search's first result shows its first
+// match, the count may come before or after it, and next and previous go
+// round.
+class FindMatches {
+ public:
+  unsigned index() const { return index_; }
+  unsigned count() const { return count_; }
+  // New text searched, or none.
+  void start() { index_ = count_ = 0; }
+  // Next (forward) or previous: false, and nothing moves, with no matches.
+  bool step(bool forward);
+  void found(unsigned count);
+  void not_found() { start(); }
+  void counted(unsigned count);
+
+ private:
+  unsigned index_ = 0;
+  unsigned count_ = 0;
+};
+
 }  // namespace shell

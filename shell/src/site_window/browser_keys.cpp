@@ -1,4 +1,4 @@
-#include "browser_keys.hpp"
+#include "site_window/browser_keys.hpp"
 
 #include <algorithm>
 #include <array>
@@ -70,6 +70,24 @@ std::string find_status(unsigned current, unsigned count, bool searched) {
   if (!searched) return "";
   if (count == 0) return "No matches";
   return std::to_string(current) + " of " + std::to_string(count);
+}
+
+bool FindMatches::step(bool forward) {
+  if (count_ == 0) return false;
+  index_ = forward ? index_ % count_ + 1 : (index_ + count_ - 2) % count_ + 1;
+  return true;
+}
+
+void FindMatches::found(unsigned count) {
+  // The results of next and previous were counted when they were asked for.
+  if (index_ != 0) return;
+  index_ = 1;
+  if (count > 0 && count_ == 0) count_ = count;
+}
+
+void FindMatches::counted(unsigned count) {
+  count_ = count;
+  if (count > 0 && index_ == 0) index_ = 1;
 }
 
 }  // namespace shell

@@ -1,11 +1,11 @@
-#include "window_state.hpp"
+#include "site_window/window_state.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "browser_keys.hpp"
 #include "key_file.hpp"
+#include "site_window/browser_keys.hpp"
 
 namespace shell {
 

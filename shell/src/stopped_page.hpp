@@ -1,5 +1,5 @@
 #pragma once
-// The notice a window shows when its page kept failing (shell/page_recovery.hpp):
+// The notice a window shows when its page kept failing (shell/src/page_recovery.hpp):
 // the program's own words and a Reload link, nothing of the site's.
 #include <string>
 

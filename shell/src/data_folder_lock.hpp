@@ -7,7 +7,7 @@
 #include "common/file_descriptor.hpp"
 #include "common/instance_lock.hpp"
 
-namespace shell::gtk {
+namespace shell {
 
 // An open descriptor holding an exclusive lock, released at close.
 using InstanceLock = vellmark::FileDescriptor;
@@ -23,4 +23,4 @@ LockState lock_data_folder(const std::filesystem::path& folder, InstanceLock& lo
 // `limit` has passed.
 void keep_lock_until_helpers_end(const InstanceLock& held, std::chrono::milliseconds limit);
 
-}  // namespace shell::gtk
+}  // namespace shell
