@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <system_error>
 
@@ -81,11 +80,7 @@ Status run_runtime_stage(const BundlePaths& paths, const std::optional<fs::path>
   const fs::path target = paths.bundle / contents_folder / macos_folder / runtime_file;
 
   auto runtime = resolve_resource(resource_folder, runtime_resource);
-  if (!runtime) {
-    constexpr const char* message = "failed to resolve VellmarkApp file";
-    std::cerr << message << '\n';
-    return Error{message};
-  }
+  if (!runtime) return Error{"failed to resolve VellmarkApp file"};
   // The bundle's executable is executable only because the resource is.
   return copy_file_keeping_mode(*runtime, target);
 }

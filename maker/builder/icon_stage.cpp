@@ -1,6 +1,5 @@
 #include "icon_stage.hpp"
 
-#include <iostream>
 #include <mutex>
 #include <system_error>
 
@@ -18,11 +17,7 @@ Status run_icon_stage(const BundlePaths& paths, const std::string& icon, const s
   fs::path source = icon;
   if (icon == "default") {
     auto resolved = resolve_resource(resource_folder, default_icon_resource);
-    if (!resolved) {
-      constexpr const char* message = "Failed to resolve default icon";
-      std::cerr << message << '\n';
-      return Error{message};
-    }
+    if (!resolved) return Error{"Failed to resolve default icon"};
     source = *resolved;
   }
 

@@ -1,6 +1,5 @@
 #include "template_stage.hpp"
 
-#include <iostream>
 #include <mutex>
 
 #include "bundle_layout.hpp"
@@ -12,16 +11,6 @@
 namespace vellmark::builder {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The fixed line a missing resource folder writes, and the stage's failure.
-Status unresolved(const char* message) {
-  std::cerr << message << '\n';
-  return Error{message};
-}
-
-}  // namespace
 
 Status fill_template(const fs::path& template_file, const fs::path& target,
                      const std::vector<Replacement>& replacements) {
@@ -43,7 +32,7 @@ Status run_plist_stage(const BundlePaths& paths, const std::string& name,
   const fs::path target = paths.bundle / contents_folder / plist_file;
 
   auto template_file = resolve_resource(resource_folder, plist_resource);
-  if (!template_file) return unresolved("failed to resolve info.plist file");
+  if (!template_file) return Error{"failed to resolve info.plist file"};
   // The name is checked to hold only letters and spaces; escaped all the
   // same, so no name can ever add markup to the property list.
   return fill_template(*template_file, target, {{std::string(name_placeholder_plist), escape_markup(name)}});
@@ -54,7 +43,7 @@ Status run_config_stage(const BundlePaths& paths, const std::string& name, const
   const fs::path target = paths.bundle / contents_folder / resources_folder / config_file;
 
   auto template_file = resolve_resource(resource_folder, config_resource);
-  if (!template_file) return unresolved("failed to resolve config.json file");
+  if (!template_file) return Error{"failed to resolve config.json file"};
   return fill_template(*template_file, target,
                        {{std::string(name_placeholder_config), json::string_content(name)},
                         {address_placeholder, json::string_content(url)}});

@@ -157,6 +157,8 @@ struct FailureCase {
   std::optional<rlim_t> file_size_limit = std::nullopt;
   // Another app's bundle sits in Downloads and must come through unchanged.
   bool other_bundle = false;
+  // What the build answers; the front end prints it.
+  std::optional<std::string> expected_error = std::nullopt;
 };
 
 // Create under a file-size limit, in a child process so the limit ends with
@@ -271,7 +273,7 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveNothingBehind) {
          b.request.icon = (b.assets() / "app.png").string();
          b.environment.resource_folder.reset();
        },
-       nothing_left, "failed to resolve info.plist file\n"},
+       nothing_left, "", std::nullopt, false, "failed to resolve info.plist file"},
 
       // What a real disk does.
       {"Downloads is a file", [](Workbench& b) { write_file(b.downloads(), "not a folder"); },
@@ -309,10 +311,20 @@ TEST(CreateApp, FailuresAnswerFalseAndLeaveNothingBehind) {
     }
     c.arrange(bench);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(c.file_size_limit ? create_with_file_size_limit(bench, *c.file_size_limit) : bench.create());
+    std::string error;
+    if (c.file_size_limit) {
+      EXPECT_FALSE(create_with_file_size_limit(bench, *c.file_size_limit));
+    } else {
+      const auto built = build_bundle(bench.environment, bench.request);
+      EXPECT_FALSE(built);
+      if (!built) error = built.error();
+    }
     const std::string written = ::testing::internal::GetCapturedStderr();
     if (c.expected_stderr) {
       EXPECT_EQ(written, *c.expected_stderr);
+    }
+    if (c.expected_error) {
+      EXPECT_EQ(error, *c.expected_error);
     }
     c.check(bench);
     if (c.other_bundle) {
@@ -352,11 +364,14 @@ TEST(RuntimeStage, CopyKeepsThePermissionBitsAndReplacesAnExistingFile) {
   }
 }
 
-TEST(RuntimeStage, UnknownResourceFolderWritesItsMessage) {
+TEST(RuntimeStage, UnknownResourceFolderAnswersItsMessage) {
   Workbench bench;
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_runtime_stage({bench.bundle(), {}, bench.bundle()}, std::nullopt));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to resolve VellmarkApp file\n");
+  const Status stage = run_runtime_stage({bench.bundle(), {}, bench.bundle()}, std::nullopt);
+  // Answered, not printed: the front end prints it once.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_FALSE(stage);
+  EXPECT_EQ(stage.error(), "failed to resolve VellmarkApp file");
 }
 
 }  // namespace

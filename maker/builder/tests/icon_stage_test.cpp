@@ -99,8 +99,11 @@ TEST_F(IconStageTest, DefaultIconWithoutResourceFolderRunsNoTool) {
   write_fake_sips(root.path() / "sips", sips_log());
   write_fake_iconutil(root.path() / "iconutil", iconutil_log());
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_icon_stage(paths(), "default", std::nullopt, root.path() / "sips", root.path() / "iconutil"));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to resolve default icon\n");
+  const Status stage = run_icon_stage(paths(), "default", std::nullopt, root.path() / "sips", root.path() / "iconutil");
+  // Answered, not printed: the front end prints it once.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_FALSE(stage);
+  EXPECT_EQ(stage.error(), "Failed to resolve default icon");
   EXPECT_FALSE(fs::exists(sips_log()));
 }
 

@@ -123,7 +123,9 @@ TEST_F(TemplateStageTest, TheFilledFileKeepsTheTemplatesMode) {
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-TEST_F(TemplateStageTest, UnknownResourceFolderWritesTheStageMessage) {
+// The stage answers its message and prints nothing: the front end that ran
+// the Create prints it, once.
+TEST_F(TemplateStageTest, UnknownResourceFolderAnswersTheStageMessage) {
   struct Case {
     const char* expected;
     std::function<Status()> stage;
@@ -136,7 +138,7 @@ TEST_F(TemplateStageTest, UnknownResourceFolderWritesTheStageMessage) {
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
     const Status stage = c.stage();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_FALSE(stage);
     EXPECT_EQ(stage.error() + "\n", c.expected);
   }
