@@ -35,10 +35,10 @@
 
 #include <vellmark/build_config.hpp>
 
-#include "maker/builder/bundle_builder.hpp"
-#include "maker/builder/bundle_layout.hpp"
-#include "maker/builder/child_process.hpp"
-#include "maker/builder/template_stage.hpp"
+#include "creation/builder/bundle_builder.hpp"
+#include "creation/builder/bundle_layout.hpp"
+#include "creation/builder/child_process.hpp"
+#include "creation/builder/template_stage.hpp"
 
 namespace fs = std::filesystem;
 using vellmark::builder::run_and_wait;

@@ -5,14 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "creation/builder/bundle_builder.hpp"
 #include "desktop/xdg_dirs.hpp"
-#include "maker/builder/bundle_builder.hpp"
 
-namespace vellmark::maker {
+namespace vellmark::creation {
 
 // The builder's environment on this machine: the user's home folder, the
 // maker's resource folder and the image tools the build configuration names
-// (relative ones inside that folder).
+// (relative ones inside that folder). No path records: a front that shows
+// them (the maker) sets its own.
 builder::BuildEnvironment real_build_environment(const std::optional<std::filesystem::path>& resource_folder);
 
 struct CreatedApp {
@@ -28,4 +29,4 @@ Result<CreatedApp> create_and_register(const builder::BuildEnvironment& environm
                                        const builder::BuildRequest& request,
                                        const std::optional<desktop::XdgDirs>& dirs);
 
-}  // namespace vellmark::maker
+}  // namespace vellmark::creation

@@ -1,4 +1,4 @@
-#include "maker/site_icon/ico_png.hpp"
+#include "creation/site_icon/ico_png.hpp"
 
 #include <gtest/gtest.h>
 

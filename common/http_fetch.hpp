@@ -7,7 +7,7 @@
 
 #include "common/result.hpp"
 
-namespace vellmark::updates {
+namespace vellmark::http {
 
 // Where a redirect may lead. The update check never leaves TLS; a site that
 // is itself on plain HTTP may send its visitors to http or https, but a
@@ -39,4 +39,4 @@ Result<FetchedBody> fetch(const FetchRequest& request);
 // The body of the final response, whatever its status code.
 Result<std::string> fetch_body(const FetchRequest& request);
 
-}  // namespace vellmark::updates
+}  // namespace vellmark::http

@@ -2,7 +2,7 @@
 // Candidates as a failed expectation shows them.
 #include <ostream>
 
-#include "maker/site_icon/icon_candidate.hpp"
+#include "creation/site_icon/icon_candidate.hpp"
 
 namespace vellmark::site_icon {
 

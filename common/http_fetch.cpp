@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vellmark::updates {
+namespace vellmark::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -204,4 +204,4 @@ Result<std::string> fetch_body(const FetchRequest& request) {
   return std::move(fetched->body);
 }
 
-}  // namespace vellmark::updates
+}  // namespace vellmark::http

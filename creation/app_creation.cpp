@@ -2,14 +2,11 @@
 
 #include <vellmark/build_config.hpp>
 
-#include <mutex>
-
+#include "creation/builder/bundle_layout.hpp"
+#include "creation/builder/home_folder.hpp"
 #include "desktop/launcher.hpp"
-#include "maker/builder/bundle_layout.hpp"
-#include "maker/builder/home_folder.hpp"
-#include "maker/settings.hpp"
 
-namespace vellmark::maker {
+namespace vellmark::creation {
 
 builder::BuildEnvironment real_build_environment(const std::optional<std::filesystem::path>& resource_folder) {
   builder::BuildEnvironment environment;
@@ -18,7 +15,6 @@ builder::BuildEnvironment real_build_environment(const std::optional<std::filesy
   environment.sips = builder::resolve_tool(resource_folder, build::sips_path);
   environment.iconutil = builder::resolve_tool(resource_folder, build::iconutil_path);
   environment.address_placeholder = build::website_url;
-  environment.records = {&app_folder_path(), &icons_folder_path()};
   return environment;
 }
 
@@ -35,4 +31,4 @@ Result<CreatedApp> create_and_register(const builder::BuildEnvironment& environm
   return created;
 }
 
-}  // namespace vellmark::maker
+}  // namespace vellmark::creation

@@ -1,4 +1,4 @@
-#include "maker/site_icon/site_icon.hpp"
+#include "creation/site_icon/site_icon.hpp"
 
 #include <gtest/gtest.h>
 

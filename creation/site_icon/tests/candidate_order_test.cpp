@@ -1,4 +1,4 @@
-#include "maker/site_icon/candidate_order.hpp"
+#include "creation/site_icon/candidate_order.hpp"
 
 #include <gtest/gtest.h>
 

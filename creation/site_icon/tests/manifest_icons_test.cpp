@@ -1,4 +1,4 @@
-#include "maker/site_icon/manifest_icons.hpp"
+#include "creation/site_icon/manifest_icons.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "maker/site_icon/page_links.hpp"
+#include "creation/site_icon/page_links.hpp"
 
 #include <gtest/gtest.h>
 
