@@ -19,7 +19,7 @@
 #include "common/result.hpp"
 #include "create_command.hpp"
 #include "creation/app_creation.hpp"
-#include "creation/builder/bundle_layout.hpp"
+#include "creation/builder/maker_resources.hpp"
 #include "creation/site_icon/network_fetch.hpp"
 #include "help_text.hpp"
 #include "shell/process_paths.hpp"

@@ -1,4 +1,4 @@
-#include "maker/updates/http_fetch.hpp"
+#include "common/http_fetch.hpp"
 
 #include <curl/curl.h>
 #include <sys/socket.h>
@@ -10,6 +10,8 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+
+#include "common/ascii_case.hpp"
 
 namespace vellmark::http {
 namespace {
@@ -60,23 +62,17 @@ struct Transfer {
   Clock::time_point deadline() const { return body_deadline.value_or(response_deadline); }
 };
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::string_view line(data, size * count);
-  if (starts_with_ci(line, "HTTP/")) {
+  if (starts_with_ignoring_ascii_case(line, "HTTP/")) {
     // A new response begins (after a redirect or an interim 1xx).
     transfer.status = 0;
     if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
       std::from_chars(line.data() + space + 1, line.data() + line.size(), transfer.status);
     }
     transfer.location_seen = false;
-  } else if (starts_with_ci(line, "Location:")) {
+  } else if (starts_with_ignoring_ascii_case(line, "Location:")) {
     transfer.location_seen = true;
   } else if (line == "\r\n" || line == "\n") {
     const bool interim = transfer.status / 100 == 1;
@@ -111,7 +107,8 @@ void global_init() {
 // Redirects that stay on TLS, or for a fetch that began on plain HTTP under
 // the no-downgrade rule, either scheme.
 const char* redirect_protocols(const FetchRequest& request) {
-  if (request.redirects == RedirectRule::https_only || starts_with_ci(request.url, "https:")) return "https";
+  if (request.redirects == RedirectRule::https_only || starts_with_ignoring_ascii_case(request.url, "https:"))
+    return "https";
   return "http,https";
 }
 

@@ -2,8 +2,8 @@
 
 #include <vellmark/build_config.hpp>
 
-#include "creation/builder/bundle_layout.hpp"
 #include "creation/builder/home_folder.hpp"
+#include "creation/builder/maker_resources.hpp"
 #include "desktop/launcher.hpp"
 
 namespace vellmark::creation {

@@ -10,11 +10,12 @@
 
 #include "app_request/form_rules.hpp"
 #include "app_request/web_address.hpp"
-#include "bundle_layout.hpp"
+#include "common/bundle_layout.hpp"
 #include "common/file_io.hpp"
+#include "common/utf8.hpp"
 #include "icon_stage.hpp"
+#include "maker_resources.hpp"
 #include "template_stage.hpp"
-#include "text_substitution.hpp"
 
 namespace vellmark::builder {
 
@@ -35,7 +36,7 @@ Result<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, con
                                         const PathRecords& records) {
   if (!home) return Error{"the home folder is unknown"};
   const fs::path downloads = *home / downloads_folder;
-  const fs::path bundle = downloads / (name + std::string(bundle_suffix));
+  const fs::path bundle = downloads / (name + std::string(bundle::suffix));
   // The settings hold UTF-8 text; a path that is not cannot be kept there.
   if (!is_valid_utf8(bundle.native())) return Error{"the bundle path is not UTF-8"};
 
@@ -53,16 +54,16 @@ Result<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, con
   if (error) return Error{"cannot make " + downloads.string() + ": " + error.message()};
   // Built under a hidden name of its own and given its name only once whole:
   // a failed build leaves nothing that would block the next try.
-  std::string building = (downloads / ("." + name + std::string(bundle_suffix) + ".XXXXXX")).native();
+  std::string building = (downloads / ("." + name + std::string(bundle::suffix) + ".XXXXXX")).native();
   if (::mkdtemp(building.data()) == nullptr) return Error{"cannot make " + building + ": " + std::strerror(errno)};
   // mkdtemp makes it 0700; a bundle is as readable as any folder the user makes.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(building.c_str(), 0777 & ~mask);
-  const fs::path contents = fs::path(building) / contents_folder;
-  const fs::path resources = contents / resources_folder;
+  const fs::path contents = fs::path(building) / bundle::contents_folder;
+  const fs::path resources = contents / bundle::resources_folder;
   const fs::path scratch = resources / iconset_folder;
-  for (const fs::path& folder : {contents, contents / macos_folder, resources, scratch}) {
+  for (const fs::path& folder : {contents, contents / bundle::macos_folder, resources, scratch}) {
     if (Status made = make_folder(folder); !made) {
       fs::remove_all(building, error);
       return Error{made.error()};
@@ -77,7 +78,7 @@ Result<BundlePaths> run_directory_stage(const std::optional<fs::path>& home, con
 }
 
 Status run_runtime_stage(const BundlePaths& paths, const std::optional<fs::path>& resource_folder) {
-  const fs::path target = paths.bundle / contents_folder / macos_folder / runtime_file;
+  const fs::path target = paths.bundle / bundle::contents_folder / bundle::macos_folder / bundle::runtime_file;
 
   auto runtime = resolve_resource(resource_folder, runtime_resource);
   if (!runtime) return Error{"failed to resolve VellmarkApp file"};

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "bundle_layout.hpp"
-#include "child_process.hpp"
+#include "common/child_process.hpp"
+#include "maker_resources.hpp"
 
 namespace vellmark::builder {
 
@@ -22,15 +22,16 @@ Status run_icon_stage(const BundlePaths& paths, const std::string& icon, const s
   }
 
   // Every row is resampled from the source itself, never from an earlier output.
-  for (const auto& row : icon_sizes) {
+  for (const auto& row : icon_set_pictures) {
     const std::string pixels = std::to_string(row.pixels);
     const fs::path target = scratch / row.file_name;
-    if (Status resized = run_and_wait(sips, {"-z", pixels, pixels, source.string(), "--out", target.string()});
+    if (Status resized =
+            run_tool(sips, {"-z", pixels, pixels, source.string(), "--out", target.string()}, tool_time_limit);
         !resized) {
       return Error{"the " + pixels + "-pixel icon: " + resized.error()};
     }
   }
-  if (Status packed = run_and_wait(iconutil, {"-c", "icns", scratch.string()}); !packed) return packed;
+  if (Status packed = run_tool(iconutil, {"-c", "icns", scratch.string()}, tool_time_limit); !packed) return packed;
 
   std::error_code error;
   fs::remove_all(scratch, error);

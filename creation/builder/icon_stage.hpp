@@ -2,6 +2,7 @@
 // Icon stage: ten resized copies of the source image by the image tool, packed
 // into icon.icns by the icon tool, then the scratch folder removed.
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +14,11 @@
 
 namespace vellmark::builder {
 
-// The icon-set pictures, in the order they are made.
-inline constexpr const auto& icon_sizes = icon_set_pictures;
+// Far longer than the image tools take on the largest picture they accept;
+// a tool stuck on its input must not hold a Create up for ever.
+inline constexpr std::chrono::milliseconds tool_time_limit = std::chrono::minutes(2);
+
+// The pictures are made in the order of icon_set_pictures.
 
 // `icon` is a source path, or exactly "default" for the maker's own image.
 Status run_icon_stage(const BundlePaths& paths, const std::string& icon,

@@ -2,11 +2,13 @@
 
 #include <mutex>
 
-#include "bundle_layout.hpp"
+#include "common/bundle_layout.hpp"
 #include "common/file_io.hpp"
 #include "common/json_string.hpp"
 #include "common/markup_escape.hpp"
-#include "text_substitution.hpp"
+#include "common/replace_all.hpp"
+#include "common/utf8.hpp"
+#include "maker_resources.hpp"
 
 namespace vellmark::builder {
 
@@ -29,7 +31,7 @@ Status fill_template(const fs::path& template_file, const fs::path& target,
 
 Status run_plist_stage(const BundlePaths& paths, const std::string& name,
                        const std::optional<fs::path>& resource_folder) {
-  const fs::path target = paths.bundle / contents_folder / plist_file;
+  const fs::path target = paths.bundle / bundle::contents_folder / bundle::plist_file;
 
   auto template_file = resolve_resource(resource_folder, plist_resource);
   if (!template_file) return Error{"failed to resolve info.plist file"};
@@ -40,7 +42,7 @@ Status run_plist_stage(const BundlePaths& paths, const std::string& name,
 
 Status run_config_stage(const BundlePaths& paths, const std::string& name, const std::string& url,
                         const std::string& address_placeholder, const std::optional<fs::path>& resource_folder) {
-  const fs::path target = paths.bundle / contents_folder / resources_folder / config_file;
+  const fs::path target = paths.bundle / bundle::contents_folder / bundle::resources_folder / bundle::config_file;
 
   auto template_file = resolve_resource(resource_folder, config_resource);
   if (!template_file) return Error{"failed to resolve config.json file"};

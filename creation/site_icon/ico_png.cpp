@@ -42,10 +42,4 @@ std::vector<std::string_view> pngs_in_ico(std::string_view ico, std::uint32_t mi
   return pngs;
 }
 
-std::optional<std::string_view> png_in_ico(std::string_view ico, std::uint32_t min_side) {
-  const auto pngs = pngs_in_ico(ico, min_side);
-  if (pngs.empty()) return std::nullopt;
-  return pngs.front();
-}
-
 }  // namespace vellmark::site_icon

@@ -2,8 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <memory>
+
+#include "common/ascii_case.hpp"
 
 namespace vellmark::site_icon {
 
@@ -46,13 +47,6 @@ std::optional<std::string> resolve_link(const std::string& base, std::string_vie
   return part(url.get(), CURLUPART_URL);
 }
 
-bool is_https(std::string_view url) {
-  constexpr std::string_view prefix = "https://";
-  if (url.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-  }
-  return true;
-}
+bool is_https(std::string_view url) { return starts_with_ignoring_ascii_case(url, "https://"); }
 
 }  // namespace vellmark::site_icon

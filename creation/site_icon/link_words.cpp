@@ -1,20 +1,15 @@
 #include "link_words.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "common/ascii_case.hpp"
 
 namespace vellmark::site_icon {
 
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-bool equal_ci(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 template <class Visit>
 void for_each_word(std::string_view list, Visit visit) {
@@ -40,7 +35,7 @@ bool read_side(std::string_view text, std::uint32_t& side) {
 
 bool has_word(std::string_view list, std::string_view word) {
   bool found = false;
-  for_each_word(list, [&](std::string_view w) { found = found || equal_ci(w, word); });
+  for_each_word(list, [&](std::string_view w) { found = found || equal_ignoring_ascii_case(w, word); });
   return found;
 }
 
@@ -60,7 +55,7 @@ bool allows_png(std::string_view type, bool type_given) {
   if (!type_given) return true;
   while (!type.empty() && is_space(type.front())) type.remove_prefix(1);
   while (!type.empty() && is_space(type.back())) type.remove_suffix(1);
-  return equal_ci(type, "image/png");
+  return equal_ignoring_ascii_case(type, "image/png");
 }
 
 }  // namespace vellmark::site_icon

@@ -15,14 +15,14 @@
 #include <string_view>
 
 #include "app_request/form_rules.hpp"
-#include "bundle_layout.hpp"
 #include "common/app_config.hpp"
 #include "common/file_io.hpp"
 #include "common/markup_escape.hpp"
+#include "common/utf8.hpp"
 #include "desktop/app_identity.hpp"
 #include "desktop/plist_scan.hpp"
+#include "maker_resources.hpp"
 #include "template_stage.hpp"
-#include "text_substitution.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ struct Bench {
 };
 
 bool is_xml_text(std::string_view text) {
-  if (!builder::is_valid_utf8(text)) return false;
+  if (!vellmark::is_valid_utf8(text)) return false;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     // Other control characters have no place in XML 1.0; a carriage

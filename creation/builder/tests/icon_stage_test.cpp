@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "common/child_process.hpp"
+#include "maker_resources.hpp"
 #include "test_support.hpp"
 
 namespace vellmark::builder {
@@ -37,9 +39,9 @@ class IconStageTest : public ::testing::Test {
   std::vector<std::string> expected_sips_lines(const fs::path& from, std::size_t rows) const {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < rows; ++i) {
-      const auto pixels = std::to_string(icon_sizes[i].pixels);
+      const auto pixels = std::to_string(icon_set_pictures[i].pixels);
       lines.insert(lines.end(), {"-z", pixels, pixels, from.string(), "--out",
-                                 (scratch() / icon_sizes[i].file_name).string(), "--"});
+                                 (scratch() / icon_set_pictures[i].file_name).string(), "--"});
     }
     return lines;
   }
@@ -111,6 +113,15 @@ TEST_F(IconStageTest, OwnSourceNeedsNoResourceFolder) {
   write_fake_sips(root.path() / "sips", sips_log());
   write_fake_iconutil(root.path() / "iconutil", iconutil_log());
   EXPECT_TRUE(run_icon_stage(paths(), source().string(), std::nullopt, root.path() / "sips", root.path() / "iconutil"));
+}
+
+TEST(ResolveTool, RelativeToolPathsLieInTheResourceFolder) {
+  const fs::path resources = "/opt/Vellmark.app/Contents/Resources";
+  EXPECT_EQ(resolve_tool(resources, "/usr/bin/sips"), fs::path("/usr/bin/sips"));
+  EXPECT_EQ(resolve_tool(std::nullopt, "/usr/bin/sips"), fs::path("/usr/bin/sips"));
+  EXPECT_EQ(resolve_tool(resources, "tools/sips"), resources / "tools/sips");
+  EXPECT_EQ(resolve_tool(std::nullopt, "tools/sips"), fs::path());
+  EXPECT_FALSE(run_tool(resolve_tool(std::nullopt, "tools/sips"), {}, tool_time_limit));
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST(PngInIco, TakesTheLargestSquarePngOfAtLeastTheMinimum) {
       {"too short for a header", std::string("\0\0\1", 3), std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto found = png_in_ico(c.bytes, 128);
-    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.found) << c.name;
+    const auto found = pngs_in_ico(c.bytes, 128);
+    EXPECT_EQ(found.empty() ? std::nullopt : std::optional<std::string>(found.front()), c.found) << c.name;
   }
 }
 

@@ -1,23 +1,14 @@
 #pragma once
-// The bundle's names as the builder uses them, and the maker resources it
-// reads.
+// Where the builder writes (the bundle itself is laid out as
+// common/bundle_layout.hpp says), and the maker resources it reads.
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "common/bundle_layout.hpp"
-
 namespace vellmark::builder {
 
-inline constexpr std::string_view bundle_suffix = bundle::suffix;
 inline constexpr std::string_view downloads_folder = "Downloads";
-inline constexpr std::string_view contents_folder = bundle::contents_folder;
-inline constexpr std::string_view macos_folder = bundle::macos_folder;
-inline constexpr std::string_view resources_folder = bundle::resources_folder;
 inline constexpr std::string_view iconset_folder = "icon.iconset";
-inline constexpr std::string_view plist_file = bundle::plist_file;
-inline constexpr std::string_view config_file = bundle::config_file;
-inline constexpr std::string_view runtime_file = bundle::runtime_file;
 
 inline constexpr std::string_view runtime_resource = "assets/VellmarkApp.template";
 inline constexpr std::string_view plist_resource = "assets/Info.plist.template";
