@@ -36,9 +36,14 @@ RULES = [
 ]
 
 
+def skipped(folder, name):
+    # Build folders (build/, build-sanitize/...) sit at the top, as .gitignore has them.
+    return name in SKIPPED or name.startswith(".") or (folder == ROOT and name.startswith("build"))
+
+
 def walk():
     for folder, dirs, files in os.walk(ROOT):
-        dirs[:] = sorted(d for d in dirs if d not in SKIPPED and not d.startswith("."))
+        dirs[:] = sorted(d for d in dirs if not skipped(folder, d))
         yield os.path.relpath(folder, ROOT), dirs, files
 
 
@@ -108,7 +113,8 @@ def main():
     graph = include_graph(list(sources()))
     broken = 0
     # A header of ours that cannot be found cannot be followed either.
-    ours = {entry for entry in os.listdir(ROOT) if os.path.isdir(os.path.join(ROOT, entry))} - SKIPPED
+    ours = {entry for entry in os.listdir(ROOT)
+            if os.path.isdir(os.path.join(ROOT, entry)) and not skipped(ROOT, entry)}
     for path, edges in sorted(graph.items()):
         for reached in edges:
             if reached.startswith("<") and reached[1:].split("/")[0] in ours:
