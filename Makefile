@@ -16,6 +16,10 @@ CMAKE_OPTIONS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLMARK_SANITIZE=ON
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
 export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+else ifeq ($(MAKECMDGOALS),unused)
+# `make unused`: its own build, without link-time optimisation, with maps.
+BUILD_DIR := build-unused
+CMAKE_OPTIONS := -DCMAKE_BUILD_TYPE=Release -DVELLMARK_LINK_MAPS=ON
 else
 CMAKE_OPTIONS := -DCMAKE_BUILD_TYPE=Release
 endif
@@ -23,7 +27,7 @@ endif
 # folder configured for CI goes back to warnings when it is not.
 CMAKE_OPTIONS += -DVELLMARK_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
-.PHONY: deps build run test bench fuzz install uninstall package
+.PHONY: deps build run test bench fuzz install uninstall package unused
 
 deps:
 	@scripts/deps.sh
@@ -61,3 +65,8 @@ package: build
 fuzz:
 	@scripts/deps.sh --fuzz
 	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
+# Fails on a function of ours that no program or test calls: the linker's
+# --gc-sections removed it from every executable that took in its file.
+unused: build
+	@scripts/unused_functions.py $(BUILD_DIR)

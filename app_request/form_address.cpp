@@ -6,6 +6,8 @@
 #include <climits>
 #include <optional>
 
+#include "common/ascii_case.hpp"
+
 namespace vellmark::app_request {
 
 namespace {
@@ -13,14 +15,6 @@ namespace {
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_scheme_char(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-'; }
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 // ICU's locale-independent full lower-casing, the one the page's engine uses
 // for String.prototype.toLowerCase: it is context-aware (final sigma) and may

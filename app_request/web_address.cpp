@@ -2,8 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <memory>
+
+#include "common/ascii_case.hpp"
 
 namespace vellmark::app_request {
 
@@ -21,7 +22,7 @@ Result<std::string> normalise_web_address(const std::string& address) {
   if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
     std::string lower = host;
     curl_free(host);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = ascii_lower(c);
     curl_url_set(url.get(), CURLUPART_HOST, lower.c_str(), 0);
   }
   char* text = nullptr;

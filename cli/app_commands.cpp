@@ -107,8 +107,8 @@ Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, cons
     const std::string name = shown(app.name);
     for (const std::string& line : removed.done) outcome.out += name + ": " + shown(line) + "\n";
     for (const std::string& line : removed.notes) outcome.err += name + ": " + shown(line) + "\n";
-    if (removed.error) {
-      outcome.err += name + ": " + shown(*removed.error) + "\n";
+    if (!removed.completed) {
+      outcome.err += name + ": " + shown(removed.completed.error()) + "\n";
       outcome.status = exit_failed;
     }
   }

@@ -6,8 +6,8 @@
 #include "app_request/form_address.hpp"
 #include "app_request/form_rules.hpp"
 #include "app_request/web_address.hpp"
-#include "maker/app_creation.hpp"
-#include "maker/site_icon/picture_file.hpp"
+#include "creation/app_creation.hpp"
+#include "creation/site_icon/picture_file.hpp"
 
 namespace vellmark::cli {
 
@@ -56,7 +56,7 @@ Outcome run_create(const CreateApp& request, const builder::BuildEnvironment& en
     if (!found) notice = "No usable icon found at " + url + ": " + found.error() + "; using the default icon\n";
   }
 
-  auto created = maker::create_and_register(environment, {request.name, url, icon}, dirs);
+  auto created = creation::create_and_register(environment, {request.name, url, icon}, dirs);
   if (!created) {
     return {
         exit_build_failed, "",

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "command_line.hpp"
+#include "creation/builder/bundle_builder.hpp"
+#include "creation/site_icon/site_icon.hpp"
 #include "desktop/xdg_dirs.hpp"
-#include "maker/builder/bundle_builder.hpp"
-#include "maker/site_icon/site_icon.hpp"
 #include "outcome.hpp"
 
 namespace vellmark::cli {

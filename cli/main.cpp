@@ -18,10 +18,10 @@
 #include "common/program_exit.hpp"
 #include "common/result.hpp"
 #include "create_command.hpp"
+#include "creation/app_creation.hpp"
+#include "creation/builder/maker_resources.hpp"
+#include "creation/site_icon/network_fetch.hpp"
 #include "help_text.hpp"
-#include "maker/app_creation.hpp"
-#include "maker/builder/bundle_layout.hpp"
-#include "maker/site_icon/network_fetch.hpp"
 #include "shell/process_paths.hpp"
 #include "start_maker.hpp"
 
@@ -54,7 +54,7 @@ int report(const cli::Outcome& outcome) {
 }
 
 int create(const cli::CreateApp& request) {
-  return report(cli::run_create(request, maker::real_build_environment(shell::resource_folder()),
+  return report(cli::run_create(request, creation::real_build_environment(shell::resource_folder()),
                                 desktop::xdg_dirs_from_environment(), site_icon::network_fetch()));
 }
 

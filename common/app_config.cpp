@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/app_limits.hpp"
+#include "common/ascii_case.hpp"
 
 namespace vellmark {
 
@@ -29,9 +30,9 @@ namespace {
 bool has_web_scheme(std::string_view address) {
   const std::size_t colon = address.find(':');
   if (colon == std::string_view::npos) return false;
-  std::string scheme(address.substr(0, colon));
-  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return (scheme == "http" || scheme == "https") && address.substr(colon + 1).starts_with("//");
+  const std::string_view scheme = address.substr(0, colon);
+  return (equal_ignoring_ascii_case(scheme, "http") || equal_ignoring_ascii_case(scheme, "https")) &&
+         address.substr(colon + 1).starts_with("//");
 }
 
 // UTF-8 characters: every byte but a continuation byte starts one.

@@ -166,4 +166,13 @@ std::string describe_wait_status(int status) {
   return "wait status: " + std::to_string(status);
 }
 
+Status run_tool(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                std::chrono::milliseconds time_limit) {
+  auto status =
+      run_and_wait({program.string(), arguments, ChildStreams::inherit, ProgramLookup::exact_path, time_limit});
+  if (!status) return Error{"cannot run " + program.string() + ": " + status.error()};
+  if (!exited_cleanly(*status)) return Error{program.filename().string() + " failed"};
+  return Status::ok();
+}
+
 }  // namespace vellmark

@@ -4,6 +4,7 @@
 // gets the standard streams and no other descriptor of ours, whatever this
 // process or a library in it holds open without close-on-exec.
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,5 +52,13 @@ bool exited_cleanly(int wait_status);
 
 // "exit status: 3", "signal: 9".
 std::string describe_wait_status(int wait_status);
+
+// A tool by its path (never looked up in PATH), with the standard streams
+// inherited, run to success: it started and exited with code 0 within
+// `time_limit`. Fails with "cannot run <path>: <why>" when it could not be
+// started or was stopped, "<file name> failed" when it ended otherwise (a
+// signal included); the tool has said why on standard error itself.
+Status run_tool(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                std::chrono::milliseconds time_limit);
 
 }  // namespace vellmark

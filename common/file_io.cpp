@@ -1,6 +1,7 @@
 #include "common/file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 #include "common/file_descriptor.hpp"
 #include "common/hex.hpp"
@@ -60,6 +62,26 @@ Result<FileDescriptor> open_to_read(int folder, const fs::path& path, std::size_
 }
 
 }  // namespace
+
+MappedFile::~MappedFile() {
+  if (address_ != nullptr) ::munmap(address_, size_);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : address_(std::exchange(other.address_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+Result<MappedFile> map_file(int file, std::size_t limit) {
+  struct stat info {};
+  if (::fstat(file, &info) != 0) return Error{errno_text(errno)};
+  if (!S_ISREG(info.st_mode)) return Error{"not a regular file"};
+  if (info.st_size <= 0) return Error{"empty"};
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return Error{too_large_text(limit)};
+  const auto size = static_cast<std::size_t>(info.st_size);
+  // Populated now: one call instead of a fault per few pages.
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);
+  if (address == MAP_FAILED) return Error{errno_text(errno)};
+  return MappedFile(address, size);
+}
 
 Result<std::size_t> read_file_into(const fs::path& path, std::size_t limit, char* buffer, FinalLink link) {
   Result<FileDescriptor> file = open_to_read(AT_FDCWD, path, limit, link);

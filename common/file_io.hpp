@@ -36,6 +36,31 @@ Result<std::string> read_file_at(int folder, const std::filesystem::path& path, 
 Result<std::size_t> read_file_into(const std::filesystem::path& path, std::size_t limit, char* buffer,
                                    FinalLink link = FinalLink::follow);
 
+// A file mapped read-only: its bytes straight from the page cache, with no
+// memory to clear or copy into. Only for files that are replaced by renaming
+// and never rewritten in place: a mapped file cut short under the program
+// would end it at its next read of the part that went.
+class MappedFile {
+ public:
+  MappedFile(void* address, std::size_t size) : address_(address), size_(size) {}
+  ~MappedFile();
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&&) = delete;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  std::string_view view() const { return {static_cast<const char*>(address_), size_}; }
+
+ private:
+  void* address_;
+  std::size_t size_;
+};
+
+// The open regular file mapped whole, when it holds between 1 and `limit`
+// bytes; "empty", "not a regular file", "larger than <limit> bytes" or the
+// system's description otherwise.
+Result<MappedFile> map_file(int file, std::size_t limit);
+
 inline constexpr std::filesystem::perms readable_file_mode =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
     std::filesystem::perms::others_read;

@@ -8,8 +8,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "common/hex.hpp"
 #include "common/json_number.hpp"
+#include "common/json_string.hpp"
+#include "common/utf8.hpp"
 #include "common/value_kind.hpp"
 
 namespace vellmark::json {
@@ -87,51 +88,8 @@ struct CappedSink {
   }
 };
 
-std::size_t encode_utf8(unsigned code, char* out) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (code >> 6));
-    out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (code >> 18));
-  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (code & 0x3F));
-  return 4;
-}
-
 std::string quote_for_message(const CappedText& s) {
-  std::string out = "\"";
-  for (char ch : s.text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u00";
-          append_hex(out, c, 2);
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-  if (s.truncated) out += "...";
-  return out;
+  return "\"" + string_content(s.text, QuoteFor::message) + (s.truncated ? "\"..." : "\"");
 }
 
 // Which containers are open while a value is skipped: one bit per level
@@ -288,26 +246,15 @@ bool Scanner::read_hex4(unsigned& code) {
   return true;
 }
 
-// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above
-// U+10FFFF.
+// Well-formed UTF-8 only, by the common rule (common/utf8.hpp), read a byte
+// at a time from the stream.
 template <class Sink>
 bool Scanner::read_multibyte(int lead, Sink& sink) {
-  int continuation;
-  int low = 0x80;
-  int high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuation = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuation = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuation = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return fail(bad_code_point);
-  }
+  const Utf8Lead rule = utf8_lead(static_cast<unsigned char>(lead));
+  if (rule.length < 2) return fail(bad_code_point);
+  const int continuation = static_cast<int>(rule.length) - 1;
+  int low = rule.second_low;
+  int high = rule.second_high;
   char bytes[4];
   bytes[0] = static_cast<char>(lead);
   for (int i = 1; i <= continuation; ++i) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/utf8.hpp"
+
 namespace vellmark::desktop {
 
 namespace {
@@ -104,24 +106,6 @@ std::optional<Tag> next_tag(std::string_view xml, std::size_t& at, bool space_on
     return read_tag(xml, at);
   }
   return std::nullopt;
-}
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xc0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xe0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  }
 }
 
 // The characters XML allows; a reference to any other is malformed.

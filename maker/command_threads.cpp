@@ -4,16 +4,6 @@ namespace vellmark::maker {
 
 CommandThreads::CommandThreads() : builder_([this] { run_builds(); }) {}
 
-CommandThreads::~CommandThreads() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    builds_.clear();
-  }
-  wake_.notify_all();
-  builder_.join();
-}
-
 void CommandThreads::start(Lane lane, std::function<void()> job) {
   if (lane == Lane::own_thread) {
     // Nothing waits for these: a check that hangs on the network is simply
@@ -33,8 +23,7 @@ void CommandThreads::run_builds() {
     std::function<void()> job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !builds_.empty(); });
-      if (stopping_) return;
+      wake_.wait(lock, [this] { return !builds_.empty(); });
       job = std::move(builds_.front());
       builds_.pop_front();
     }

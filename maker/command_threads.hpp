@@ -13,9 +13,9 @@ namespace vellmark::maker {
 class CommandThreads {
  public:
   CommandThreads();
-  // Waits for a build under way and drops those not yet started. The
-  // program itself ends without waiting for anything (see main).
-  ~CommandThreads();
+  // Never destroyed: the program ends without waiting for a build under way
+  // (see main), so the build thread lasts as long as the program.
+  ~CommandThreads() = delete;
   CommandThreads(const CommandThreads&) = delete;
   CommandThreads& operator=(const CommandThreads&) = delete;
 
@@ -27,7 +27,6 @@ class CommandThreads {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> builds_;
-  bool stopping_ = false;
   std::thread builder_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app_creation.hpp"
+#include "creation/app_creation.hpp"
 #include "maker/updates/link_commands.hpp"
 #include "maker/updates/update_check.hpp"
 #include "preview.hpp"
@@ -16,9 +16,11 @@ CommandTable maker_commands(const shell::LinkOpener& opener) {
   table["create_app"] = {{"name", "url", "icon"},
                          nullptr,
                          [](const Args& args) -> Answer {
-                           auto created =
-                               create_and_register(real_build_environment(shell::resource_folder()),
-                                                   {args[0], args[1], args[2]}, desktop::xdg_dirs_from_environment());
+                           auto environment = creation::real_build_environment(shell::resource_folder());
+                           // The paths the build writes, for the maker's own settings.
+                           environment.records = {&app_folder_path(), &icons_folder_path()};
+                           auto created = creation::create_and_register(environment, {args[0], args[1], args[2]},
+                                                                        desktop::xdg_dirs_from_environment());
                            // The form shows its fixed message; what failed goes here.
                            if (!created) std::cerr << "Create failed: " << created.error() << std::endl;
                            if (created && created->registration_failure) {

@@ -35,15 +35,20 @@
 
 #include <vellmark/build_config.hpp>
 
-#include "maker/builder/bundle_builder.hpp"
-#include "maker/builder/bundle_layout.hpp"
-#include "maker/builder/child_process.hpp"
-#include "maker/builder/template_stage.hpp"
+#include "common/child_process.hpp"
+#include "creation/builder/bundle_builder.hpp"
+#include "creation/builder/icon_stage.hpp"
+#include "creation/builder/maker_resources.hpp"
+#include "creation/builder/template_stage.hpp"
 
 namespace fs = std::filesystem;
-using vellmark::builder::run_and_wait;
 
 namespace {
+
+// A tool run as Create runs it.
+vellmark::Status run_tool(const fs::path& program, const std::vector<std::string>& arguments) {
+  return vellmark::run_tool(program, arguments, vellmark::builder::tool_time_limit);
+}
 
 struct Row {
   int pixels;
@@ -137,12 +142,12 @@ struct Bench {
   void pipeline(const fs::path& folder) const {
     for (const Row& row : rows) {
       const std::string geometry = std::to_string(row.pixels) + "x" + std::to_string(row.pixels) + "!";
-      if (!run_and_wait(convert_path, {source.string(), "-resize", geometry, (folder / row.file_name).string()}))
+      if (!run_tool(convert_path, {source.string(), "-resize", geometry, (folder / row.file_name).string()}))
         fail(std::string("convert failed for ") + row.file_name);
     }
     std::vector<std::string> arguments{(folder / "icon.icns").string()};
     for (const char* name : png2icns_inputs) arguments.push_back((folder / name).string());
-    if (!run_and_wait(png2icns_path, arguments)) fail("png2icns failed");
+    if (!run_tool(png2icns_path, arguments)) fail("png2icns failed");
   }
 };
 
@@ -256,7 +261,7 @@ int main(int argc, char** argv) {
   // to work on (process start and library set-up), for both tools.
   const fs::path work = fresh_folder("create_bench_icons.");
   const fs::path tiny = work / "tiny.png";
-  if (!run_and_wait(bench.environment.sips, {"-z", "16", "16", bench.source.string(), "--out", tiny.string()}))
+  if (!run_tool(bench.environment.sips, {"-z", "16", "16", bench.source.string(), "--out", tiny.string()}))
     fail("sips failed");
   std::vector<std::vector<double>> per_row(std::size(rows));
   std::vector<double> packing, sips_start, convert_start, other_stages;
@@ -279,20 +284,20 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
       const std::string pixels = std::to_string(rows[i].pixels);
       per_row[i].push_back(time_ms([&] {
-        if (!run_and_wait(bench.environment.sips, {"-z", pixels, pixels, bench.source.string(), "--out",
-                                                   (scratch / rows[i].file_name).string()}))
+        if (!run_tool(bench.environment.sips,
+                      {"-z", pixels, pixels, bench.source.string(), "--out", (scratch / rows[i].file_name).string()}))
           fail("sips failed");
       }));
     }
     packing.push_back(time_ms([&] {
-      if (!run_and_wait(bench.environment.iconutil, {"-c", "icns", scratch.string()})) fail("iconutil failed");
+      if (!run_tool(bench.environment.iconutil, {"-c", "icns", scratch.string()})) fail("iconutil failed");
     }));
     sips_start.push_back(time_ms([&] {
-      if (!run_and_wait(bench.environment.sips, {"-z", "16", "16", tiny.string(), "--out", (work / "t1.png").string()}))
+      if (!run_tool(bench.environment.sips, {"-z", "16", "16", tiny.string(), "--out", (work / "t1.png").string()}))
         fail("sips failed");
     }));
     convert_start.push_back(time_ms([&] {
-      if (!run_and_wait(convert_path, {tiny.string(), "-resize", "16x16!", (work / "t2.png").string()}))
+      if (!run_tool(convert_path, {tiny.string(), "-resize", "16x16!", (work / "t2.png").string()}))
         fail("convert failed");
     }));
   }

@@ -33,7 +33,7 @@ Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool k
                                 " in place: its file system has no trash; delete it yourself if you want it gone");
         break;
       case TrashOutcome::failed:
-        removal.error = "cannot move " + app.bundle.string() + " to the trash: " + trashed.problem;
+        removal.completed = Error{"cannot move " + app.bundle.string() + " to the trash: " + trashed.problem};
         return removal;
     }
   } else if (fs::exists(fs::symlink_status(app.bundle, error))) {
@@ -49,7 +49,7 @@ Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool k
         // The link is the app's; what it names is not, and stays as it is.
         const fs::path named = fs::read_symlink(folder, error);
         if (auto removed = remove_file(folder); !removed) {
-          removal.error = removed.error();
+          removal.completed = removed;
           return removal;
         }
         removal.done.push_back("removed the link " + folder.string());
@@ -59,7 +59,7 @@ Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool k
       }
       fs::remove_all(folder, error);
       if (error) {
-        removal.error = "cannot remove " + folder.string() + ": " + error.message();
+        removal.completed = Error{"cannot remove " + folder.string() + ": " + error.message()};
         return removal;
       }
       removal.done.push_back("removed " + folder.string());
@@ -69,12 +69,12 @@ Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool k
   const desktop::LauncherPaths paths = desktop::launcher_paths(dirs, app.id);
   for (const fs::path& icon : paths.icons) {
     if (auto removed = remove_file(icon); !removed) {
-      removal.error = removed.error();
+      removal.completed = removed;
       return removal;
     }
   }
   if (auto removed = remove_file(app.entry); !removed) {
-    removal.error = removed.error();
+    removal.completed = removed;
     return removal;
   }
   removal.done.push_back("removed the launcher entry " + app.entry.string() + " and its icons");

@@ -1,19 +1,19 @@
 #pragma once
 // Taking a made app off this account: its launcher entry and icons, its site
 // data and cache, and its bundle into the trash.
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
 #include "desktop/xdg_dirs.hpp"
 #include "made_app.hpp"
 
 namespace vellmark::made_apps {
 
 struct Removal {
-  std::vector<std::string> done;     // a line for each thing removed
-  std::vector<std::string> notes;    // what was left in place, and why
-  std::optional<std::string> error;  // what stopped the removal part-way
+  std::vector<std::string> done;   // a line for each thing removed
+  std::vector<std::string> notes;  // what was left in place, and why
+  Status completed;                // failed: what stopped the removal part-way
 };
 
 // The app must not be running (see hold_stopped_app). The bundle goes to the

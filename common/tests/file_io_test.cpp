@@ -302,5 +302,39 @@ TEST(CopyFileKeepingMode, ACopyThatFailsLeavesNothing) {
   EXPECT_FALSE(fs::exists(dir / "copy"));
 }
 
+// sips reads the picture it kept through here: the whole file, or why not.
+TEST(MapFile, MapsARegularFileWithinTheLimit) {
+  TempFolder folder;
+  write_text(folder / "picture", "kept pixels");
+  write_text(folder / "empty", "");
+  fs::create_directory(folder / "folder");
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    std::optional<std::string> bytes;  // nothing: refused with `error`
+    std::string error;
+  };
+  const Case cases[] = {
+      {"picture", 11, "kept pixels", ""},
+      {"picture", 10, std::nullopt, "larger than 10 bytes"},
+      {"empty", 10, std::nullopt, "empty"},
+      {"folder", 10, std::nullopt, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int file = ::open((folder / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    const Result<MappedFile> mapped = map_file(file, c.limit);
+    ::close(file);  // the mapping outlives the descriptor
+    if (c.bytes) {
+      ASSERT_TRUE(mapped) << mapped.error();
+      EXPECT_EQ(mapped->view(), *c.bytes);
+    } else {
+      ASSERT_FALSE(mapped);
+      EXPECT_EQ(mapped.error(), c.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellmark

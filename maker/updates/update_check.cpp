@@ -4,7 +4,7 @@
 
 #include <vellmark/build_config.hpp>
 
-#include "maker/updates/http_fetch.hpp"
+#include "common/http_fetch.hpp"
 #include "maker/updates/manifest.hpp"
 #include "maker/updates/semver.hpp"
 
@@ -22,9 +22,9 @@ bool announces_newer(std::string_view manifest_version, std::string_view program
 }
 
 Result<bool> check_for_updates(const UpdateCheck& check, GuardedText& update_url) {
-  FetchRequest request{check.manifest_url, check.ca_file, check.response_limit, check.body_limit};
+  http::FetchRequest request{check.manifest_url, check.ca_file, check.response_limit, check.body_limit};
   request.body_limit_bytes = manifest_limit_bytes;
-  const auto body = fetch_body(request);
+  const auto body = http::fetch_body(request);
   if (!body) return Error{body.error()};
   auto manifest = read_manifest(*body);
   if (!manifest) return Error{"the answer is not an update manifest"};

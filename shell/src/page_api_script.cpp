@@ -3,6 +3,7 @@
 #include <random>
 
 #include "common/hex.hpp"
+#include "common/replace_all.hpp"
 
 namespace shell {
 
@@ -33,14 +34,6 @@ constexpr std::string_view script = R"JS((function () {
 })();
 )JS";
 
-// Replaces every mark; a value is never searched again, so one that holds a
-// mark cannot be filled twice.
-void fill(std::string& text, std::string_view mark, std::string_view value) {
-  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
-    text.replace(at, mark.size(), value);
-  }
-}
-
 }  // namespace
 
 std::string new_page_token() {
@@ -51,12 +44,10 @@ std::string new_page_token() {
 }
 
 std::string page_api_script(const ShellNames& names, std::string_view token) {
-  std::string text(script);
-  fill(text, "@SCHEME@", names.scheme);
-  fill(text, "@API@", names.page_api);
-  fill(text, "@FILE_ORIGIN@", names.file_origin());
-  fill(text, "@TOKEN@", token);
-  return text;
+  std::string text = vellmark::replace_all(script, "@SCHEME@", names.scheme);
+  text = vellmark::replace_all(text, "@API@", names.page_api);
+  text = vellmark::replace_all(text, "@FILE_ORIGIN@", names.file_origin());
+  return vellmark::replace_all(text, "@TOKEN@", token);
 }
 
 }  // namespace shell

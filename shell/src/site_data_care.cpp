@@ -11,6 +11,7 @@
 
 #include "common/big_endian.hpp"
 #include "common/file_descriptor.hpp"
+#include "common/result.hpp"
 
 namespace shell {
 
@@ -74,19 +75,21 @@ std::string set_aside(const fs::path& folder, const fs::path& file) {
          path_text(target.filename());
 }
 
-std::optional<std::string> check_store(const fs::path& folder, const fs::path& file) {
+// Fails with the line to show when the store was found damaged, whether or
+// not it could be set aside.
+vellmark::Status check_store(const fs::path& folder, const fs::path& file) {
   std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(file, error))) return std::nullopt;
+  if (!fs::is_regular_file(fs::symlink_status(file, error))) return vellmark::Status::ok();
   const auto head = head_of(file, sqlite_header_size);
-  if (!head) return std::nullopt;  // unreadable: the engine will say so itself
+  if (!head) return vellmark::Status::ok();  // unreadable: the engine will say so itself
   const bool has_log = size_of(file.string() + "-wal") > 0;
-  if (sqlite_store_state(*head, size_of(file), has_log) == StoreState::Sound) return std::nullopt;
-  return set_aside(folder, file);
+  if (sqlite_store_state(*head, size_of(file), has_log) == StoreState::Sound) return vellmark::Status::ok();
+  return vellmark::Error{set_aside(folder, file)};
 }
 
 // Whether the folder takes a write now: a nameless file that is never
 // linked into the folder, so nothing is left behind.
-std::optional<std::string> probe_writes(const fs::path& folder) {
+vellmark::Status probe_writes(const fs::path& folder) {
   int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
     // A file system without nameless files: a named one, removed at once.
@@ -95,9 +98,9 @@ std::optional<std::string> probe_writes(const fs::path& folder) {
     if (fd >= 0) ::unlink(name.c_str());
   }
   vellmark::FileDescriptor probe(fd);
-  if (probe.valid() && vellmark::write_all(probe.get(), "x")) return std::nullopt;
+  if (probe.valid() && vellmark::write_all(probe.get(), "x")) return vellmark::Status::ok();
   const int failure = errno;
-  return "Site data in " + path_text(folder) + " cannot be kept: " + std::strerror(failure);
+  return vellmark::Error{"Site data in " + path_text(folder) + " cannot be kept: " + std::strerror(failure)};
 }
 
 }  // namespace
@@ -141,10 +144,10 @@ SiteDataCheck look_after_site_data(const fs::path& folder) {
     if (it->path().extension() == local_storage_suffix) stores.push_back(it->path());
   }
   for (const auto& store : stores) {
-    if (auto line = check_store(folder, store)) lines.push_back(std::move(*line));
+    if (const vellmark::Status sound = check_store(folder, store); !sound) lines.push_back(sound.error());
   }
-  if (auto line = probe_writes(folder)) {
-    lines.push_back(std::move(*line));
+  if (const vellmark::Status writable = probe_writes(folder); !writable) {
+    lines.push_back(writable.error());
     check.takes_writes = false;
   }
   return check;

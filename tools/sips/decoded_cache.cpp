@@ -110,7 +110,7 @@ std::optional<KeptPicture> find_decoded(const FileDescriptor& folder, const char
   const FileDescriptor file(::openat(folder.get(), file_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
   if (!file.valid() || ::fstat(file.get(), &info) != 0 || info.st_uid != ::geteuid()) return std::nullopt;
-  std::optional<MappedFile> kept = map_file(file.get(), header_bytes + max_decoded_bytes);
+  Result<MappedFile> kept = map_file(file.get(), header_bytes + max_decoded_bytes);
   if (!kept) return std::nullopt;
   const std::string_view bytes = kept->view();
   if (bytes.size() < header_bytes || !bytes.starts_with(magic)) return std::nullopt;

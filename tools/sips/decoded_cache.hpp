@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "common/file_descriptor.hpp"
-#include "file_bytes.hpp"
+#include "common/file_io.hpp"
 #include "rgba_image.hpp"
 
 namespace vellmark::tools {

@@ -3,8 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <string>
+#include <system_error>
 #include <utility>
+
+#include "common/file_io.hpp"
 
 namespace vellmark::tools {
 namespace {
@@ -49,6 +54,42 @@ HugePageBuffer& HugePageBuffer::operator=(HugePageBuffer&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
   }
   return *this;
+}
+
+namespace {
+
+// Fresh memory holding `bytes`.
+Result<FileBytes> copied(std::string_view bytes) {
+  try {
+    HugePageBuffer memory(bytes.size() + 1);
+    std::memcpy(memory.data(), bytes.data(), bytes.size());
+    return FileBytes(std::move(memory), bytes.size());
+  } catch (const std::bad_alloc&) {
+    return Error{"out of memory"};
+  }
+}
+
+}  // namespace
+
+Result<FileBytes> read_file_bytes(const std::filesystem::path& path, std::size_t limit) {
+  std::error_code error;
+  const std::uintmax_t size_now = std::filesystem::file_size(path, error);
+  if (!error && size_now <= limit) {
+    // Room for the file as it is now, and the byte that tells it grew.
+    const auto size = static_cast<std::size_t>(size_now);
+    try {
+      HugePageBuffer memory(size + 1);
+      const Result<std::size_t> read = read_file_into(path, size, reinterpret_cast<char*>(memory.data()));
+      if (read) return FileBytes(std::move(memory), *read);
+    } catch (const std::bad_alloc&) {
+      return Error{"out of memory"};
+    }
+  }
+  // No size to go by (a pipe, a missing file, one too large), or one that
+  // changed while read: the general reader, with its own errors.
+  const Result<std::string> bytes = read_file(path, limit);
+  if (!bytes) return Error{bytes.error()};
+  return copied(*bytes);
 }
 
 }  // namespace vellmark::tools

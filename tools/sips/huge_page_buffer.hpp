@@ -7,6 +7,11 @@
 // written give zeros.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "common/result.hpp"
 
 namespace vellmark::tools {
 
@@ -28,5 +33,24 @@ class HugePageBuffer {
   std::size_t mapped_ = 0;
   std::uint8_t* data_ = nullptr;
 };
+
+// A whole file in fresh huge-page memory: the megabytes of a large source
+// picture cost a handful of page faults instead of thousands, and are read
+// straight into place.
+class FileBytes {
+ public:
+  FileBytes(HugePageBuffer memory, std::size_t size) : memory_(std::move(memory)), size_(size) {}
+
+  std::string_view view() const { return {reinterpret_cast<const char*>(memory_.data()), size_}; }
+
+ private:
+  HugePageBuffer memory_;
+  std::size_t size_;
+};
+
+// Read as vellmark::read_file reads (common/file_io): the whole file,
+// refused above `limit` bytes with the same errors, in memory of the
+// file's size.
+Result<FileBytes> read_file_bytes(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace vellmark::tools

@@ -10,7 +10,7 @@
 
 #include "common/file_io.hpp"
 #include "decoded_cache.hpp"
-#include "file_bytes.hpp"
+#include "huge_page_buffer.hpp"
 #include "png_resize.hpp"
 #include "resize_request.hpp"
 

@@ -1,4 +1,4 @@
-#include "maker/updates/http_fetch.hpp"
+#include "common/http_fetch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using vellmark::updates::fetch;
-using vellmark::updates::FetchRequest;
-using vellmark::updates::RedirectRule;
+using vellmark::http::fetch;
+using vellmark::http::FetchRequest;
+using vellmark::http::RedirectRule;
 using vellmark::updates::testing::LocalServersTest;
 
 class HttpFetchTest : public LocalServersTest {
