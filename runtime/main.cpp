@@ -81,7 +81,9 @@ int main() {
   auto executable = shell::executable_path();
   if (!executable) return stop("Failed to find executable path", "the system did not report it");
   auto location = runtime::config_location(*executable);
-  if (!location) stop("Failed to open config.json", "the runtime " + executable->string() + " lies outside any bundle");
+  if (!location) {
+    return stop("Failed to open config.json", "the runtime " + executable->string() + " lies outside any bundle");
+  }
 
   // The bundle's own file: a FIFO or a device in its place must not hold the
   // start up or feed it without end, and a link there is not the bundle's.

@@ -28,10 +28,10 @@ BACKEND_HEADERS = ("gtk/", "gdk/", "gdkx.h", "webkit2/", "webkit/", "jsc/", "Jav
 # (name, folders whose files are checked, what they must not reach)
 RULES = [
     ("no GTK or WebKit header behind the shell API",
-     ["shell/include", "maker", "runtime", "creation", "cli"],
+     ["shell/include", "maker", "runtime", "creation", "cli", "app_settings"],
      lambda reached: reached.startswith("<") and reached[1:].startswith(BACKEND_HEADERS)),
     ("Create and the command reach nothing of the maker",
-     ["creation", "cli"],
+     ["creation", "cli", "app_settings"],
      lambda reached: reached.lstrip("<").startswith("maker/")),
 ]
 

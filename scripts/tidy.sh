@@ -10,7 +10,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "no $build/compile_commands.json: run make build first" >&2
   exit 2
 fi
-folders='(app_request|cli|common|creation|desktop|maker|runtime|shell|tests|tools)'
+folders='(app_request|app_settings|cli|common|creation|desktop|maker|runtime|shell|tests|tools)'
 # Headers included by their root-relative name are reached through the links
 # in the build folder's exports/ (cmake/header_exports.cmake), and clang-tidy
 # names them by that path.
