@@ -15,6 +15,7 @@
 #include "common/bundle_layout.hpp"
 #include "common/file_descriptor.hpp"
 #include "common/file_io.hpp"
+#include "common/glib_owner.hpp"
 #include "common/runtime_stamp.hpp"
 #include "desktop/app_identity.hpp"
 #include "desktop/launcher.hpp"
@@ -29,16 +30,10 @@ namespace {
 // Far above any entry we write; a stray huge file is not loaded.
 constexpr std::size_t entry_limit = 64 * 1024;
 
-struct KeyFileFree {
-  void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-
 std::optional<std::string> entry_string(GKeyFile* file, std::string_view key) {
-  gchar* value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, std::string(key).c_str(), nullptr);
+  const GCharPtr value(g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, std::string(key).c_str(), nullptr));
   if (!value) return std::nullopt;
-  std::string text(value);
-  g_free(value);
-  return text;
+  return std::string(value.get());
 }
 
 // Read as the runtime reads it: a FIFO or a link in its place is no config.
@@ -105,7 +100,7 @@ std::optional<MadeApp> read_made_app(const fs::path& entry, const desktop::XdgDi
   // applications folder would otherwise hold every command up for ever.
   const auto text = read_file(entry, entry_limit);
   if (!text) return std::nullopt;
-  std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+  const GKeyFilePtr file(g_key_file_new());
   if (!g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE, nullptr)) {
     return std::nullopt;
   }

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "common/file_io.hpp"
+#include "common/glib_owner.hpp"
 #include "common/instance_lock.hpp"
 #include "file_locks.hpp"
 
@@ -24,10 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int bus_call_milliseconds = 5000;
-
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
 
 // The session bus the desktop gave us, if any. GIO's own lookup would, on
 // X11 without one, start a bus just to ask it; an app on a bus started that
@@ -47,7 +44,7 @@ bool owns_bus_name(const std::string& name) {
   if (!address) return false;
   const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  std::unique_ptr<GDBusConnection, ObjectUnref> bus(
+  const GObjectPtr<GDBusConnection> bus(
       g_dbus_connection_new_for_address_sync(address->c_str(), flags, nullptr, nullptr, nullptr));
   if (!bus) return false;
   GVariant* reply =

@@ -1,5 +1,6 @@
 #include "download_name.hpp"
 
+#include "common/ascii_case.hpp"
 #include "common/utf8.hpp"
 
 namespace shell {
@@ -86,9 +87,8 @@ std::string printed_file_name(std::string_view page_title) {
   // A title that leaves nothing (what follows it would be all there is)
   // names a page, not a download.
   if (safe_download_name(title + "x") == "x") name = "page";
-  std::string ending = name.size() > 4 ? name.substr(name.size() - 4) : "";
-  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ending == ".pdf" ? name : name + ".pdf";
+  const bool ends_as_pdf = name.size() > 4 && vellmark::equal_ignoring_ascii_case(name.substr(name.size() - 4), ".pdf");
+  return ends_as_pdf ? name : name + ".pdf";
 }
 
 std::string numbered_name(std::string_view name, int number) {

@@ -4,16 +4,15 @@
 
 #include <libpsl.h>
 
+#include "common/ascii_case.hpp"
+
 namespace shell {
 
 namespace {
 
 std::string canonical_host(std::string_view host) {
-  std::string text(host);
+  std::string text = vellmark::ascii_lower(host);
   if (!text.empty() && text.back() == '.') text.pop_back();
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include "window_address.hpp"
 
+#include "common/ascii_case.hpp"
+
 namespace shell {
 
 WindowAddress window_address(std::string_view url, std::string_view asset_origin) {
@@ -16,7 +18,7 @@ std::string address_scheme(std::string_view address) {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (c == ':') return scheme;
     if (!letter && (scheme.empty() || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return {};
-    scheme += letter && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    scheme += vellmark::ascii_lower(c);
   }
   return {};
 }
