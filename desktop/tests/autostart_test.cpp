@@ -3,8 +3,8 @@
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
 
-#include "desktop/app_identity.hpp"
 #include "common/glib_owner.hpp"
+#include "desktop/app_identity.hpp"
 #include "png_fixture.hpp"
 #include "scratch_dir.hpp"
 #include "tool_run.hpp"
