@@ -1,8 +1,8 @@
-#include "common/key_file.hpp"
+#include "key_file.hpp"
 
 #include "common/utf8.hpp"
 
-namespace vellmark {
+namespace shell {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string write_key_file(const KeyFile& file) {
   return text;
 }
 
-}  // namespace vellmark
+}  // namespace shell
