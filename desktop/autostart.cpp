@@ -1,6 +1,5 @@
 #include "desktop/autostart.hpp"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "common/file_io.hpp"
@@ -16,10 +15,6 @@ std::optional<fs::path> autostart_folder(const char* home, const char* config_ho
   if (config_home_env && fs::path(config_home_env).is_absolute()) return fs::path(config_home_env) / "autostart";
   if (home && fs::path(home).is_absolute()) return fs::path(home) / ".config" / "autostart";
   return std::nullopt;
-}
-
-std::optional<fs::path> autostart_folder_from_environment() {
-  return autostart_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
 }
 
 fs::path autostart_path(const fs::path& folder, std::string_view dbus_id) {

@@ -17,7 +17,6 @@ inline constexpr std::string_view at_login_argument = "--at-login";
 // $XDG_CONFIG_HOME/autostart, or $HOME/.config/autostart; nothing when
 // neither is an absolute path. Null pointers stand for unset variables.
 std::optional<std::filesystem::path> autostart_folder(const char* home, const char* config_home_env);
-std::optional<std::filesystem::path> autostart_folder_from_environment();
 
 std::filesystem::path autostart_path(const std::filesystem::path& folder, std::string_view dbus_id);
 
