@@ -124,7 +124,7 @@ Outcome run_list(const ListApps& request, const desktop::XdgDirs& dirs, const Th
 }
 
 Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self,
-                   const Confirm& confirm) {
+                   const Confirm& confirm, const std::optional<fs::path>& autostart) {
   Picked picked = find_apps(dirs, self, request.app);
   if (picked.refusal) return *picked.refusal;
   std::vector<MadeApp> apps = std::move(picked.apps);
@@ -153,7 +153,7 @@ Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, cons
 
   Outcome outcome{exit_done, "", ""};
   for (const MadeApp& app : apps) {
-    const auto removed = made_apps::remove_made_app(app, dirs, request.keep_data);
+    const auto removed = made_apps::remove_made_app(app, dirs, request.keep_data, autostart);
     const std::string name = shown(app.name);
     for (const std::string& line : removed.done) outcome.out += name + ": " + shown(line) + "\n";
     for (const std::string& line : removed.notes) outcome.err += name + ": " + shown(line) + "\n";

@@ -26,7 +26,7 @@ using Confirm = std::function<bool(const std::string& question)>;
 
 Outcome run_list(const ListApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self);
 Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self,
-                   const Confirm& confirm);
+                   const Confirm& confirm, const std::optional<std::filesystem::path>& autostart);
 Outcome run_update(const UpdateApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self);
 // `autostart`: the session's autostart folder, when there is one.
 Outcome run_settings(const ShowSettings& request, const desktop::XdgDirs& dirs, const ThisVellmark& self);

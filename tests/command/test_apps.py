@@ -593,6 +593,12 @@ class Settings(unittest.TestCase):
         self.assertEqual((validated.returncode, validated.stdout + validated.stderr), (0, ""))
         self.assertEqual(self.home.run("set", "Mail", "start-at-login", "off").returncode, 0)
         self.assertFalse(os.path.exists(self.autostart))
+        # Removing the app takes its start at login with it.
+        self.assertEqual(self.home.run("set", "Mail", "start-at-login", "on").returncode, 0)
+        ran = self.home.run("remove", "Mail", "--yes")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertIn("Mail: removed its start at login\n", ran.stdout)
+        self.assertFalse(os.path.exists(self.autostart))
 
     def test_refused_values_and_damaged_files(self):
         for args, status, error in [
