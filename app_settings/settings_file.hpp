@@ -12,6 +12,12 @@
 namespace vellmark::app_settings {
 
 inline constexpr std::string_view settings_file_name = "settings.ini";
+// The copies of the user's own style sheet and script beside it, which the
+// app adds to its pages; a copy, so that nothing the site can reach names a
+// file of the user's.
+inline constexpr std::string_view style_sheet_copy = "style.css";
+inline constexpr std::string_view script_copy = "script.js";
+inline constexpr std::size_t largest_user_file = 1 << 20;
 
 struct KeptSettings {
   AppSettings settings;  // the defaults where the file gives nothing

@@ -76,13 +76,11 @@ using app_settings::AppSettings;
 
 constexpr const char* window_file = "window.ini";
 constexpr const char* window_group = "window";
-// A style sheet or script of the user's own is copied whole: far above any
-// a person writes for one site.
-constexpr std::size_t largest_user_file = 1 << 20;
+using app_settings::largest_user_file;
 
-// The copies of the user's own files that the app injects into its pages.
+// The copies of the user's own files that the app adds to its pages.
 fs::path user_copy(const fs::path& data_folder, std::string_view key) {
-  return data_folder / (key == "style-sheet" ? "style.css" : "script.js");
+  return data_folder / (key == "style-sheet" ? app_settings::style_sheet_copy : app_settings::script_copy);
 }
 
 // The page's zoom is kept with the window's state, where the window keeps it.
