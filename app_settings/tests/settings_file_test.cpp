@@ -47,7 +47,7 @@ TEST(SettingsFile, WrittenForTheUserAloneAndReadBack) {
 
 TEST(SettingsFile, WhatCannotBeUsedGivesTheDefaultsAndSaysWhy) {
   const testing::TempFolder scratch;
-  const fs::path folder = scratch.path();
+  const fs::path& folder = scratch.path();
   const fs::path file = folder / "settings.ini";
   const fs::path document = folder / "document.txt";
   write_text(document, "the user's own");
@@ -75,7 +75,7 @@ TEST(SettingsFile, WhatCannotBeUsedGivesTheDefaultsAndSaysWhy) {
 
 TEST(SettingsFile, ADamagedFileIsSetAsideNeverLost) {
   const testing::TempFolder scratch;
-  const fs::path folder = scratch.path();
+  const fs::path& folder = scratch.path();
   const fs::path file = folder / "settings.ini";
   for (const char* aside : {"settings.ini.damaged", "settings.ini.damaged-2"}) {
     write_text(file, "[settings]\nbackground=on\nthis line is no key\n");

@@ -80,7 +80,7 @@ Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool k
       removal.completed = removed;
       return removal;
     }
-    removal.done.push_back("removed its start at login");
+    removal.done.emplace_back("removed its start at login");
   }
   if (auto removed = remove_file(app.entry); !removed) {
     removal.completed = removed;
