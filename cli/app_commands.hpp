@@ -1,7 +1,9 @@
 #pragma once
 // `vellmark list`, `remove` and `update`: the apps made on this account, seen
 // and looked after from a terminal or a script.
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,11 @@ using Confirm = std::function<bool(const std::string& question)>;
 
 Outcome run_list(const ListApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self);
 Outcome run_remove(const RemoveApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self,
-                   const Confirm& confirm);
+                   const Confirm& confirm, const std::optional<std::filesystem::path>& autostart);
 Outcome run_update(const UpdateApps& request, const desktop::XdgDirs& dirs, const ThisVellmark& self);
+// `autostart`: the session's autostart folder, when there is one.
+Outcome run_settings(const ShowSettings& request, const desktop::XdgDirs& dirs, const ThisVellmark& self);
+Outcome run_set(const ChangeSetting& request, const desktop::XdgDirs& dirs, const ThisVellmark& self,
+                const std::optional<std::filesystem::path>& autostart);
 
 }  // namespace vellmark::cli

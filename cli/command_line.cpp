@@ -119,12 +119,31 @@ Request read_update(const std::vector<std::string>& arguments) {
   return update;
 }
 
+Request read_settings(const std::vector<std::string>& arguments) {
+  const Words words = split_words(arguments);
+  ShowSettings show;
+  for (const std::string& option : words.options) {
+    if (option != "--json") return UsageError{"unknown option " + option};
+    show.json = true;
+  }
+  if (words.operands.size() != 1) return UsageError{"settings takes one NAME or ID"};
+  show.app = words.operands[0];
+  return show;
+}
+
+Request read_set(const std::vector<std::string>& arguments) {
+  const Words words = split_words(arguments);
+  if (!words.options.empty()) return UsageError{"unknown option " + words.options[0]};
+  if (words.operands.size() != 3) return UsageError{"set takes a NAME or ID, a KEY and a VALUE"};
+  return ChangeSetting{words.operands[0], words.operands[1], words.operands[2]};
+}
+
 }  // namespace
 
 Request read_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return StartMaker{};
   if (asks_for_help(arguments)) {
-    for (const char* command : {"create", "list", "remove", "update"}) {
+    for (const char* command : {"create", "list", "remove", "update", "settings", "set"}) {
       if (arguments[0] == command) return ShowHelp{command};
     }
     return ShowHelp{};
@@ -138,6 +157,8 @@ Request read_command_line(const std::vector<std::string>& arguments) {
   if (first == "list") return read_list(arguments);
   if (first == "remove") return read_remove(arguments);
   if (first == "update") return read_update(arguments);
+  if (first == "settings") return read_settings(arguments);
+  if (first == "set") return read_set(arguments);
   if (first.starts_with("-")) return UsageError{"unknown option " + first};
   return UsageError{"unknown command " + first};
 }

@@ -16,6 +16,8 @@ inline constexpr std::string_view usage_text =
     "       vellmark remove NAME|ID [--keep-data] [--yes]\n"
     "       vellmark remove --missing [--keep-data] [--yes]\n"
     "       vellmark update [NAME|ID|--all]\n"
+    "       vellmark settings NAME|ID [--json]\n"
+    "       vellmark set NAME|ID KEY VALUE\n"
     "       vellmark --help | --version\n";
 
 struct StartMaker {};
@@ -40,12 +42,21 @@ struct RemoveApps {
 struct UpdateApps {
   std::optional<std::string> app;  // a name or id; nothing for every app
 };
+struct ShowSettings {
+  std::string app;
+  bool json = false;
+};
+struct ChangeSetting {
+  std::string app;
+  std::string key;
+  std::string value;
+};
 struct UsageError {
   std::string problem;
 };
 
-using Request =
-    std::variant<StartMaker, ShowHelp, ShowVersion, CreateApp, ListApps, RemoveApps, UpdateApps, UsageError>;
+using Request = std::variant<StartMaker, ShowHelp, ShowVersion, CreateApp, ListApps, RemoveApps, UpdateApps,
+                             ShowSettings, ChangeSetting, UsageError>;
 
 // `arguments` without the program name. --help anywhere before "--" asks
 // for help; "--" ends the options of create, so a NAME or URL may start with

@@ -14,6 +14,7 @@ inline constexpr std::string_view general_help =
     "  list               the apps made with Vellmark on this account\n"
     "  remove NAME|ID     take an app off this account\n"
     "  update [NAME|ID]   put this Vellmark's runtime into apps made earlier\n"
+    "  settings NAME|ID   an app's own settings; set NAME|ID KEY VALUE changes one\n"
     "  --help             show this help (COMMAND --help: that command's)\n"
     "  --version          show the version\n"
     "\n"
@@ -73,11 +74,33 @@ inline constexpr std::string_view update_help =
     "Exit status: 0 done or nothing to do, 1 failed, 2 arguments refused or no\n"
     "such app.\n";
 
+inline constexpr std::string_view settings_help =
+    "Usage: vellmark settings NAME|ID [--json]\n"
+    "       vellmark set NAME|ID KEY VALUE\n"
+    "\n"
+    "Shows an app's own settings, or changes one:\n"
+    "\n"
+    "  background       on or off: run on when its last window is closed\n"
+    "  start-at-login   on or off: start with your session\n"
+    "  user-agent       default, or the text to send to the site\n"
+    "  style-sheet      a file of yours, added to the site's pages, or none\n"
+    "  script           a file of yours, run in the site's pages, or none\n"
+    "  proxy            system, none, or an address such as http://127.0.0.1:3128\n"
+    "  appearance       system, light or dark\n"
+    "  zoom             a number from 0.3 to 3\n"
+    "\n"
+    "A style sheet or script is copied into the app's data folder: set it again\n"
+    "after changing the file.\n"
+    "  --json    one JSON object for scripts instead of lines\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 arguments or value refused, or no such app.\n";
+
 inline std::string_view help_for(std::string_view command) {
   if (command == "create") return create_help;
   if (command == "list") return list_help;
   if (command == "remove") return remove_help;
   if (command == "update") return update_help;
+  if (command == "settings" || command == "set") return settings_help;
   return general_help;
 }
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <type_traits>
@@ -21,6 +22,7 @@
 #include "creation/app_creation.hpp"
 #include "creation/builder/maker_resources.hpp"
 #include "creation/site_icon/network_fetch.hpp"
+#include "desktop/autostart.hpp"
 #include "help_text.hpp"
 #include "shell/process_paths.hpp"
 #include "start_maker.hpp"
@@ -74,6 +76,10 @@ cli::ThisVellmark this_vellmark() {
   return self;
 }
 
+std::optional<std::filesystem::path> autostart() {
+  return desktop::autostart_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+}
+
 bool ask_on_terminal(const std::string& question) {
   std::cerr << question << " [y/N] " << std::flush;
   std::string answer;
@@ -105,10 +111,15 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
           return report(with_home([&](const auto& dirs) { return cli::run_list(request, dirs, this_vellmark()); }));
         } else if constexpr (std::is_same_v<Kind, cli::RemoveApps>) {
           const cli::Confirm confirm = request.yes || !::isatty(STDIN_FILENO) ? cli::Confirm() : ask_on_terminal;
-          return report(
-              with_home([&](const auto& dirs) { return cli::run_remove(request, dirs, this_vellmark(), confirm); }));
+          return report(with_home(
+              [&](const auto& dirs) { return cli::run_remove(request, dirs, this_vellmark(), confirm, autostart()); }));
         } else if constexpr (std::is_same_v<Kind, cli::UpdateApps>) {
           return report(with_home([&](const auto& dirs) { return cli::run_update(request, dirs, this_vellmark()); }));
+        } else if constexpr (std::is_same_v<Kind, cli::ShowSettings>) {
+          return report(with_home([&](const auto& dirs) { return cli::run_settings(request, dirs, this_vellmark()); }));
+        } else if constexpr (std::is_same_v<Kind, cli::ChangeSetting>) {
+          return report(
+              with_home([&](const auto& dirs) { return cli::run_set(request, dirs, this_vellmark(), autostart()); }));
         } else {
           std::cerr << "vellmark: " << request.problem << "\n" << cli::usage_text;
           return cli::exit_refused;

@@ -9,7 +9,7 @@ _vellmark_app_ids() {
 _vellmark() {
     local current=${COMP_WORDS[COMP_CWORD]}
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W "create list remove update --help --version" -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W "create list remove update settings set --help --version" -- "$current")
         return
     fi
     local words
@@ -23,6 +23,24 @@ _vellmark() {
         list) words="--json --help" ;;
         remove) words="--keep-data --yes --missing --help $(_vellmark_app_ids)" ;;
         update) words="--all --help $(_vellmark_app_ids)" ;;
+        settings) words="--json --help $(_vellmark_app_ids)" ;;
+        set)
+            case $COMP_CWORD in
+                2) words="--help $(_vellmark_app_ids)" ;;
+                3) words="background start-at-login user-agent style-sheet script proxy appearance zoom" ;;
+                4)
+                    case ${COMP_WORDS[3]} in
+                        background | start-at-login) words="on off" ;;
+                        appearance) words="system light dark" ;;
+                        proxy) words="system none" ;;
+                        user-agent) words="default" ;;
+                        style-sheet | script)
+                            mapfile -t COMPREPLY < <(compgen -W none -- "$current"; compgen -f -- "$current")
+                            return ;;
+                        *) return ;;
+                    esac ;;
+                *) return ;;
+            esac ;;
         *) return ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$words" -- "$current")

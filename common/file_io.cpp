@@ -206,4 +206,10 @@ Status copy_file_keeping_mode(const fs::path& from, const fs::path& to) {
   return Status::ok();
 }
 
+std::filesystem::path set_aside_name(const std::filesystem::path& file, bool (*taken)(const std::filesystem::path&)) {
+  std::filesystem::path name = file.string() + ".damaged";
+  for (int number = 2; taken(name); ++number) name = file.string() + ".damaged-" + std::to_string(number);
+  return name;
+}
+
 }  // namespace vellmark

@@ -93,4 +93,9 @@ Status replace_file_at(int folder, const std::string& name, std::string_view byt
 // written through. The error names the file.
 Status copy_file_keeping_mode(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The name a damaged `file` is moved to: "<file>.damaged", or
+// "<file>.damaged-2", "-3" … when that is taken. `taken` says whether a
+// name is in use.
+std::filesystem::path set_aside_name(const std::filesystem::path& file, bool (*taken)(const std::filesystem::path&));
+
 }  // namespace vellmark

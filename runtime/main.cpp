@@ -18,6 +18,7 @@
 #include "common/runtime_stamp.hpp"
 #include "desktop/app_identity.hpp"
 #include "launcher_refresh.hpp"
+#include "page_choices.hpp"
 #include "shell/app.hpp"
 #include "shell/open_address.hpp"
 #include "shell/process_paths.hpp"
@@ -104,6 +105,7 @@ int main() {
   };
   auto description = runtime_description(*config);
   runtime::add_site_app_identity(description, facts, dirs);
+  if (description.website_data) description.page_choices = runtime::page_choices(description.website_data->data);
   if (description.application_id.size() > desktop::longest_usable_app_id) {
     return stop("error running Vellmark App", "the app's identifier is longer than " +
                                                   std::to_string(desktop::longest_usable_app_id) + " characters");

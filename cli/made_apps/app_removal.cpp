@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app_listing.hpp"
+#include "desktop/autostart.hpp"
 #include "desktop/launcher.hpp"
 #include "trash.hpp"
 
@@ -21,7 +22,8 @@ Status remove_file(const fs::path& path) {
 
 }  // namespace
 
-Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data) {
+Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data,
+                        const std::optional<fs::path>& autostart) {
   Removal removal;
   std::error_code error;
   if (bundle_holds_app(app)) {
@@ -72,6 +74,13 @@ Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool k
       removal.completed = removed;
       return removal;
     }
+  }
+  if (autostart && desktop::has_autostart_entry(*autostart, app.bundle_id)) {
+    if (auto removed = desktop::remove_autostart_entry(*autostart, app.bundle_id); !removed) {
+      removal.completed = removed;
+      return removal;
+    }
+    removal.done.emplace_back("removed its start at login");
   }
   if (auto removed = remove_file(app.entry); !removed) {
     removal.completed = removed;

@@ -1,6 +1,8 @@
 #pragma once
 // Taking a made app off this account: its launcher entry and icons, its site
 // data and cache, and its bundle into the trash.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,10 @@ struct Removal {
 // app, is left in place with a note. Then the site data (which stays with
 // `keep_data`; a data folder that is a link goes as a link, and what it
 // names stays), the icons, and the launcher entry last: whatever stops the
-// removal, the entry is still there and another try finds the app.
-Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data);
+// removal, the entry is still there and another try finds the app. An
+// entry in `autostart` that starts the app at login goes before the
+// launcher entry.
+Removal remove_made_app(const MadeApp& app, const desktop::XdgDirs& dirs, bool keep_data,
+                        const std::optional<std::filesystem::path>& autostart);
 
 }  // namespace vellmark::made_apps

@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "key_file.hpp"
+#include "common/key_file.hpp"
 #include "site_permissions.hpp"
 #include "site_window/window_state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (auto file = shell::parse_key_file(text)) {
-    const std::string written = shell::write_key_file(*file);
-    auto again = shell::parse_key_file(written);
-    if (!again || shell::write_key_file(*again) != written) std::abort();
+  if (auto file = vellmark::parse_key_file(text)) {
+    const std::string written = vellmark::write_key_file(*file);
+    auto again = vellmark::parse_key_file(written);
+    if (!again || vellmark::write_key_file(*again) != written) std::abort();
   }
   if (auto permissions = shell::SitePermissions::read(text)) {
     const std::string written = permissions->write();

@@ -15,7 +15,7 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
       gpu_(gpu),
       description_(std::move(description)),
       handlers_(std::move(handlers)),
-      context_(web_context_for(description_.website_data, site_data_takes_writes_)),
+      context_(web_context_for(description_.website_data, description_.page_choices, site_data_takes_writes_)),
       bridge_token_(new_page_token()) {
   const char* automation = std::getenv(description_.names.variable("AUTOMATION").c_str());
   automation_ = automation && std::string(automation) == "1";
@@ -58,6 +58,7 @@ Status GtkApp::build() {
                      this);
   }
   if (automation_) enable_automation();
+  appearance_ = std::make_unique<DesktopAppearance>(description_.page_choices.appearance);
   // Before the first window: its first load waits for what this puts back.
   if (description_.website_data) {
     session_cookies_ = std::make_unique<SessionCookies>(*this, webkit_web_context_get_cookie_manager(context_.get()));

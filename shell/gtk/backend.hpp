@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/glib_owner.hpp"
+#include "desktop_appearance.hpp"
 #include "download_allowance.hpp"
 #include "leave_question.hpp"
 #include "local_files.hpp"
@@ -124,6 +125,7 @@ class GtkWebWindow final : public Window {
   // The web view and its signals; then the window around it, shown unless
   // the engine asked for it (`requested`), which waits for ready-to-show.
   void build_view(const WindowDef& def, WebKitWebView* related_view);
+  void add_page_choices(WebKitSettings* settings);
   void build_window(const WindowDef& def, bool requested);
   GtkWidget* build_menu_bar();
   void on_committed();
@@ -348,6 +350,7 @@ class GtkApp final : public App {
   // Site notifications on show, by their desktop id (notifications.cpp).
   std::map<std::string, std::pair<GObjectPtr<WebKitNotification>, std::string>> notifications_;
   std::unique_ptr<UnreadBadge> unread_badge_;
+  std::unique_ptr<DesktopAppearance> appearance_;
   // Last in this list: it writes at its end, while the context still runs.
   std::unique_ptr<SessionCookies> session_cookies_;
 
@@ -360,7 +363,8 @@ class GtkApp final : public App {
 
 // A web context that keeps sites' data in `folders`, or nothing at all;
 // `takes_writes` says whether the data folder took a write.
-GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders, bool& takes_writes);
+GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders,
+                                             const PageChoices& choices, bool& takes_writes);
 
 // The icon of the windows in `made` and of every window opened later, from
 // PNG pictures; pictures that do not decode are left out.

@@ -26,10 +26,24 @@ GObjectPtr<WebKitWebContext> sandboxed(WebKitWebContext* context) {
   return GObjectPtr<WebKitWebContext>(context);
 }
 
+// The proxy the user chose for the app; the system's otherwise.
+GObjectPtr<WebKitWebContext> with_proxy(GObjectPtr<WebKitWebContext> context, const PageChoices& choices) {
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context.get());
+  if (choices.proxy == PageChoices::Proxy::None) {
+    webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+  } else if (choices.proxy == PageChoices::Proxy::Address) {
+    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(choices.proxy_address.c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+  }
+  return context;
+}
+
 }  // namespace
 
-GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders, bool& takes_writes) {
-  if (!folders) return sandboxed(webkit_web_context_new_ephemeral());
+GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders,
+                                             const PageChoices& choices, bool& takes_writes) {
+  if (!folders) return with_proxy(sandboxed(webkit_web_context_new_ephemeral()), choices);
   // Private to the user: these hold sign-ins.
   g_mkdir_with_parents(folders->data.c_str(), 0700);
   g_mkdir_with_parents(folders->cache.c_str(), 0700);
@@ -44,7 +58,7 @@ GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFold
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
                                                (folders->data / cookie_store_file).c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return sandboxed(webkit_web_context_new_with_website_data_manager(manager.get()));
+  return with_proxy(sandboxed(webkit_web_context_new_with_website_data_manager(manager.get())), choices);
 }
 
 }  // namespace shell::gtk

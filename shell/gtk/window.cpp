@@ -73,12 +73,33 @@ void GtkWebWindow::show_page_title() {
   gtk_window_set_title(GTK_WINDOW(window_), opened_window_title(page ? page : "", named_for_).c_str());
 }
 
+void GtkWebWindow::add_page_choices(WebKitSettings* settings) {
+  // The user's own, in every window of the program: a sign-in pop-up sends
+  // the same user agent as the window that opened it.
+  const PageChoices& choices = app_.description().page_choices;
+  if (!choices.user_agent.empty()) webkit_settings_set_user_agent(settings, choices.user_agent.c_str());
+  if (!choices.style_sheet.empty()) {
+    WebKitUserStyleSheet* sheet =
+        webkit_user_style_sheet_new(choices.style_sheet.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content_manager_.get(), sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
+  if (!choices.script.empty()) {
+    WebKitUserScript* script = webkit_user_script_new(choices.script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_manager_.get(), script);
+    webkit_user_script_unref(script);
+  }
+}
+
 void GtkWebWindow::build_view(const WindowDef& def, WebKitWebView* related_view) {
   content_manager_.reset(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   if (!def.accelerated_compositing || !app_.gpu()) {
     webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
+  add_page_choices(settings.get());
   // Our own reference: the view outlives its window until this object goes,
   // so no signal of it can reach a deleted GtkWebWindow. A related view takes its
   // opener's context, process and session.

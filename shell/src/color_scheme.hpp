@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace shell {
+#include "shell/app.hpp"
 
-enum class Appearance { System, Light, Dark };
+namespace shell {
 
 // The portal's values: 0 no preference, 1 dark, 2 light; others are
 // treated as no preference.

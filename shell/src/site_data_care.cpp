@@ -129,12 +129,6 @@ StoreState sqlite_store_state(std::string_view head, std::uint64_t file_size, bo
   return StoreState::Sound;
 }
 
-fs::path set_aside_name(const fs::path& file, bool (*taken)(const fs::path&)) {
-  fs::path name = file.string() + ".damaged";
-  for (int number = 2; taken(name); ++number) name = file.string() + ".damaged-" + std::to_string(number);
-  return name;
-}
-
 SiteDataCheck look_after_site_data(const fs::path& folder) {
   SiteDataCheck check;
   std::vector<std::string>& lines = check.lines;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_io.hpp"
+
 namespace shell {
 
 // The engine's stores that a crash, a full disk or a cut copy can damage.
@@ -28,10 +30,7 @@ enum class StoreState {
 // it, which may still hold pages the file lacks, so its length proves nothing.
 StoreState sqlite_store_state(std::string_view head, std::uint64_t file_size, bool has_log);
 
-// The name a damaged `file` is moved to: "<file>.damaged", or
-// "<file>.damaged-2", "-3" … when that is taken. `taken` says whether a
-// name is in use.
-std::filesystem::path set_aside_name(const std::filesystem::path& file, bool (*taken)(const std::filesystem::path&));
+using vellmark::set_aside_name;
 
 struct SiteDataCheck {
   std::vector<std::string> lines;  // one per finding, each naming the folder

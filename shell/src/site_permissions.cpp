@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "key_file.hpp"
+#include "common/key_file.hpp"
 
 namespace shell {
 
@@ -58,7 +58,7 @@ std::vector<std::string> SitePermissions::origins(PermissionKind kind, Permissio
 }
 
 Result<SitePermissions> SitePermissions::read(std::string_view text) {
-  auto file = parse_key_file(text);
+  auto file = vellmark::parse_key_file(text);
   if (!file) return Error{file.error()};
   SitePermissions permissions;
   for (const auto& group : *file) {
@@ -73,13 +73,13 @@ Result<SitePermissions> SitePermissions::read(std::string_view text) {
 }
 
 std::string SitePermissions::write() const {
-  KeyFile file;
+  vellmark::KeyFile file;
   for (const auto& [key, answer] : answers_) {
     if (file.empty() || file.back().name != key.first) file.push_back({key.first, {}});
     file.back().entries.emplace_back(std::string(permission_key(key.second)),
                                      answer == PermissionAnswer::Allow ? "allow" : "block");
   }
-  return write_key_file(file);
+  return vellmark::write_key_file(file);
 }
 
 std::optional<PermissionAnswer> kept_answer(const SitePermissions& kept, const std::string& origin,

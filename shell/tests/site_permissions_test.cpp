@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "key_file.hpp"
+#include "common/key_file.hpp"
 
 namespace {
 
@@ -10,7 +10,7 @@ using shell::PermissionAnswer;
 using shell::PermissionKind;
 
 TEST(KeyFile, ReadsGroupsOfKeysAndRefusesWhatIsNotOfTheLayout) {
-  auto file = shell::parse_key_file(
+  auto file = vellmark::parse_key_file(
       "# kept by the program\n[https://a.test]\nnotifications=allow\n\n"
       "[https://b.test:8443]\n camera = block \nlater-key=x\n");
   ASSERT_TRUE(file) << file.error();
@@ -33,11 +33,11 @@ TEST(KeyFile, ReadsGroupsOfKeysAndRefusesWhatIsNotOfTheLayout) {
       {"binary garbage", std::string("\x00\x01\x02", 3), "line 1 is not a key=value line of a group"},
   };
   for (const auto& c : broken) {
-    auto read = shell::parse_key_file(c.text);
+    auto read = vellmark::parse_key_file(c.text);
     ASSERT_FALSE(read) << c.label;
     EXPECT_EQ(read.error(), c.error) << c.label;
   }
-  EXPECT_TRUE(shell::parse_key_file(""));
+  EXPECT_TRUE(vellmark::parse_key_file(""));
 }
 
 TEST(SitePermissions, AnswersSurviveWritingAndReadingBack) {

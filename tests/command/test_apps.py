@@ -543,3 +543,83 @@ class FilesOfTheUsers(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Settings(unittest.TestCase):
+    """vellmark settings and set over an app's settings file."""
+
+    def setUp(self):
+        self.home = Home(self.addCleanup)
+        self.bundle = self.home.create("Mail", "https://mail.example.com/")
+        self.data, _ = self.home.data_folders("com.vellmark.Mail")
+        self.autostart = os.path.join(self.home.path, ".config", "autostart", "com.vellmark.Mail.desktop")
+
+    def settings(self):
+        ran = self.home.run("settings", "Mail", "--json")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        return json.loads(ran.stdout)
+
+    def test_each_setting_is_kept_and_shown(self):
+        self.assertEqual(self.settings(), {"background": False, "start-at-login": False, "user-agent": "default",
+                                           "style-sheet": "none", "script": "none", "proxy": "system",
+                                           "appearance": "system", "zoom": 1})
+        sheet = os.path.join(self.home.path, "dark.css")
+        with open(sheet, "w") as f:
+            f.write("body { background: black }\n")
+        for key, value, shown in [("background", "on", True), ("user-agent", "Agent/1 (X11)", "Agent/1 (X11)"),
+                                  ("style-sheet", sheet, sheet), ("proxy", "http://127.0.0.1:3128",
+                                                                  "http://127.0.0.1:3128"),
+                                  ("appearance", "dark", "dark"), ("zoom", "1.5", 1.5)]:
+            with self.subTest(key):
+                ran = self.home.run("set", "com.vellmark.Mail", key, value)
+                self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+                self.assertEqual(self.settings()[key], shown)
+        # The user's own file is copied, so later edits of it or its removal change nothing until set again.
+        with open(os.path.join(self.data, "style.css")) as f:
+            self.assertEqual(f.read(), "body { background: black }\n")
+        self.assertEqual(os.stat(os.path.join(self.data, "settings.ini")).st_mode & 0o777, 0o600)
+        with open(os.path.join(self.data, "window.ini")) as f:
+            self.assertIn("zoom=1.5\n", f.read())
+        self.assertEqual(self.home.run("set", "Mail", "style-sheet", "none").returncode, 0)
+        self.assertFalse(os.path.exists(os.path.join(self.data, "style.css")))
+
+    def test_start_at_login_writes_and_removes_the_autostart_entry(self):
+        self.assertEqual(self.home.run("set", "Mail", "start-at-login", "on").returncode, 0)
+        with open(self.autostart) as f:
+            entry = f.read()
+        self.assertIn(os.path.join(self.bundle, "Contents", "MacOS", "VellmarkApp"), entry)
+        self.assertIn('"--at-login"', entry)
+        validated = subprocess.run(["desktop-file-validate", self.autostart], capture_output=True, text=True)
+        self.assertEqual((validated.returncode, validated.stdout + validated.stderr), (0, ""))
+        self.assertEqual(self.home.run("set", "Mail", "start-at-login", "off").returncode, 0)
+        self.assertFalse(os.path.exists(self.autostart))
+        # Removing the app takes its start at login with it.
+        self.assertEqual(self.home.run("set", "Mail", "start-at-login", "on").returncode, 0)
+        ran = self.home.run("remove", "Mail", "--yes")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertIn("Mail: removed its start at login\n", ran.stdout)
+        self.assertFalse(os.path.exists(self.autostart))
+
+    def test_refused_values_and_damaged_files(self):
+        for args, status, error in [
+                (("set", "Mail", "colour", "blue"), 2, 'there is no setting "colour"'),
+                (("set", "Mail", "background", "yes"), 2, 'background takes on or off, not "yes"'),
+                (("set", "Mail", "proxy", "http://ann:secret@proxy:3128"), 2, "stored in the clear"),
+                (("set", "Nobody", "background", "on"), 2, "No app made with Vellmark is called Nobody"),
+                (("set", "Mail", "style-sheet", "/no/such.css"), 1, "cannot read /no/such.css"),
+                (("set", "Mail", "background"), 2, "set takes a NAME or ID, a KEY and a VALUE")]:
+            with self.subTest(args):
+                ran = self.home.run(*args)
+                self.assertEqual(ran.returncode, status, ran.stderr)
+                self.assertIn(error, ran.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.data, "settings.ini")))
+        os.makedirs(self.data, exist_ok=True)
+        with open(os.path.join(self.data, "settings.ini"), "w") as f:
+            f.write("[settings]\nbackground=on\nnot a setting line\n")
+        ran = self.home.run("set", "Mail", "appearance", "light")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertIn("settings.ini was damaged", ran.stderr)
+        with open(os.path.join(self.data, "settings.ini.damaged")) as f:
+            self.assertEqual(f.read(), "[settings]\nbackground=on\nnot a setting line\n")
+        self.assertEqual(self.settings()["appearance"], "light")
+        self.assertEqual(self.settings()["background"], False)

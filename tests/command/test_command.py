@@ -21,6 +21,8 @@ USAGE = ("Usage: vellmark\n"
          "       vellmark remove NAME|ID [--keep-data] [--yes]\n"
          "       vellmark remove --missing [--keep-data] [--yes]\n"
          "       vellmark update [NAME|ID|--all]\n"
+         "       vellmark settings NAME|ID [--json]\n"
+         "       vellmark set NAME|ID KEY VALUE\n"
          "       vellmark --help | --version\n")
 
 # The form's messages, word for word.
@@ -117,6 +119,7 @@ class Arguments(unittest.TestCase):
             (["list", "--help"], "Usage: vellmark list [--json]\n", "  --json "),
             (["remove", "Mail", "--help"], "Usage: vellmark remove NAME|ID", "  --keep-data "),
             (["update", "-h"], "Usage: vellmark update [NAME|ID|--all]\n", "A running app is not updated."),
+            (["set", "--help"], "Usage: vellmark settings NAME|ID [--json]\n", "  start-at-login   on or off"),
         ]
         for args, start, line in cases:
             with self.subTest(args=args):

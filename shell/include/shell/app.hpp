@@ -113,6 +113,21 @@ using StartupHook = std::function<void(App& app)>;
 
 // Where the web engine keeps sites' data between launches: cookies, local
 // storage, IndexedDB, service workers (data) and the HTTP cache (cache).
+// Light or dark windows, and through them the pages' prefers-color-scheme.
+enum class Appearance { System, Light, Dark };
+
+// The user's own choices for a site app's pages (its settings); where one
+// is empty, the engine's own behaviour stands.
+struct PageChoices {
+  std::string user_agent;
+  std::string style_sheet;  // CSS added to every page of the program's windows
+  std::string script;       // run in every page of the program's windows once it is parsed
+  enum class Proxy { System, None, Address };
+  Proxy proxy = Proxy::System;
+  std::string proxy_address;  // for Proxy::Address
+  Appearance appearance = Appearance::System;
+};
+
 struct WebsiteDataFolders {
   std::filesystem::path data;
   std::filesystem::path cache;
@@ -144,6 +159,7 @@ struct AppDescription {
   std::vector<WindowDef> windows;
   // Hands links that leave a site to the default browser (shell/open).
   std::shared_ptr<const LinkOpener> link_opener;
+  PageChoices page_choices;
 };
 
 struct Handlers {

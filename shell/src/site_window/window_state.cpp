@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "key_file.hpp"
+#include "common/key_file.hpp"
 #include "site_window/browser_keys.hpp"
 
 namespace shell {
@@ -39,7 +39,7 @@ std::string zoom_text(double zoom) {
 }  // namespace
 
 Result<WindowState> WindowState::read(std::string_view text) {
-  auto file = parse_key_file(text);
+  auto file = vellmark::parse_key_file(text);
   if (!file) return Error{file.error()};
   WindowState state;
   for (const auto& group : *file) {
@@ -71,7 +71,7 @@ WindowState WindowState::within(int area_width, int area_height) const {
 }
 
 std::string WindowState::write() const {
-  KeyFileGroup group{group_name, {}};
+  vellmark::KeyFileGroup group{group_name, {}};
   if (width > 0 && height > 0) {
     group.entries.emplace_back("width", std::to_string(width));
     group.entries.emplace_back("height", std::to_string(height));
@@ -79,7 +79,7 @@ std::string WindowState::write() const {
   group.entries.emplace_back("maximized", maximized ? "true" : "false");
   group.entries.emplace_back("fullscreen", fullscreen ? "true" : "false");
   group.entries.emplace_back("zoom", zoom_text(usable_zoom(zoom)));
-  return write_key_file({group});
+  return vellmark::write_key_file({group});
 }
 
 }  // namespace shell

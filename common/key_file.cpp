@@ -1,8 +1,8 @@
-#include "key_file.hpp"
+#include "common/key_file.hpp"
 
 #include "common/utf8.hpp"
 
-namespace shell {
+namespace vellmark {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string write_key_file(const KeyFile& file) {
   return text;
 }
 
-}  // namespace shell
+}  // namespace vellmark

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/result.hpp"
+#include "common/result.hpp"
 
-namespace shell {
+namespace vellmark {
 
 struct KeyFileGroup {
   std::string name;
@@ -32,4 +32,4 @@ Result<KeyFile> parse_key_file(std::string_view text);
 // '-'; values hold no line break. Entries that break this are left out.
 std::string write_key_file(const KeyFile& file);
 
-}  // namespace shell
+}  // namespace vellmark

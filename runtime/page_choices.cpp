@@ -1,0 +1,49 @@
+#include "page_choices.hpp"
+
+#include <iostream>
+
+#include "app_settings/settings_file.hpp"
+#include "common/file_io.hpp"
+
+namespace vellmark::runtime {
+
+namespace fs = std::filesystem;
+using app_settings::Appearance;
+using app_settings::ProxyKind;
+
+namespace {
+
+std::string user_copy(const fs::path& data_folder, std::string_view name) {
+  const auto text = read_file(data_folder / name, app_settings::largest_user_file, FinalLink::refuse);
+  if (text) return *text;
+  std::cerr << "Settings in " << data_folder.string() << ": " << name << " is not read: " << text.error() << std::endl;
+  return "";
+}
+
+}  // namespace
+
+shell::PageChoices page_choices(const fs::path& data_folder) {
+  const app_settings::KeptSettings kept = app_settings::read_settings_file(data_folder);
+  if (!kept.problem.empty()) std::cerr << "Settings in " << data_folder.string() << ": " << kept.problem << std::endl;
+  const app_settings::AppSettings& settings = kept.settings;
+  shell::PageChoices choices;
+  choices.user_agent = settings.user_agent;
+  if (!settings.style_sheet.empty()) choices.style_sheet = user_copy(data_folder, app_settings::style_sheet_copy);
+  if (!settings.script.empty()) choices.script = user_copy(data_folder, app_settings::script_copy);
+  switch (settings.proxy.kind) {
+    case ProxyKind::system: choices.proxy = shell::PageChoices::Proxy::System; break;
+    case ProxyKind::none: choices.proxy = shell::PageChoices::Proxy::None; break;
+    case ProxyKind::address:
+      choices.proxy = shell::PageChoices::Proxy::Address;
+      choices.proxy_address = settings.proxy.address;
+      break;
+  }
+  switch (settings.appearance) {
+    case Appearance::system: choices.appearance = shell::Appearance::System; break;
+    case Appearance::light: choices.appearance = shell::Appearance::Light; break;
+    case Appearance::dark: choices.appearance = shell::Appearance::Dark; break;
+  }
+  return choices;
+}
+
+}  // namespace vellmark::runtime
