@@ -1,7 +1,6 @@
 #include "commands.hpp"
 
-#include <iostream>
-
+#include "common/error_line.hpp"
 #include "creation/app_creation.hpp"
 #include "maker/updates/link_commands.hpp"
 #include "maker/updates/update_check.hpp"
@@ -22,9 +21,9 @@ CommandTable maker_commands(const shell::LinkOpener& opener) {
                            auto created = creation::create_and_register(environment, {args[0], args[1], args[2]},
                                                                         desktop::xdg_dirs_from_environment());
                            // The form shows its fixed message; what failed goes here.
-                           if (!created) std::cerr << "Create failed: " << created.error() << std::endl;
+                           if (!created) vellmark::say_line({"Create failed: ", created.error()});
                            if (created && created->registration_failure) {
-                             std::cerr << *created->registration_failure << std::endl;
+                             vellmark::say_line({*created->registration_failure});
                            }
                            return nlohmann::json(static_cast<bool>(created));
                          },
@@ -32,7 +31,7 @@ CommandTable maker_commands(const shell::LinkOpener& opener) {
   table["open_preview_window"] = {{"name", "url"}, [](shell::Window& caller, const Args& args) -> Answer {
                                     auto answer = open_preview_window(caller.app(), args[0], args[1]);
                                     if (!answer) {
-                                      std::cerr << "Failed to open preview window: " << answer.error() << std::endl;
+                                      vellmark::say_line({"Failed to open preview window: ", answer.error()});
                                       return Error{answer.error()};
                                     }
                                     return nlohmann::json(*answer);

@@ -11,6 +11,7 @@
 #include "command_table.hpp"
 #include "command_threads.hpp"
 #include "commands.hpp"
+#include "common/error_line.hpp"
 #include "common/link_rule.hpp"
 #include "common/program_exit.hpp"
 #include "maker/updates/semver.hpp"
@@ -21,7 +22,7 @@ shell::AssetStore maker_page_assets();
 namespace {
 
 int stop(const std::string& description) {
-  std::cerr << "Error while running Vellmark: " << description << std::endl;
+  vellmark::say_line({"Error while running Vellmark: ", description});
   return vellmark::startup_failure_status;
 }
 

@@ -1,10 +1,10 @@
 #include "preview.hpp"
 
 #include <cstdlib>
-#include <iostream>
 
 #include "app_request/form_rules.hpp"
 #include "app_request/web_address.hpp"
+#include "common/error_line.hpp"
 #include "common/product_names.hpp"
 
 namespace vellmark::maker {
@@ -47,7 +47,7 @@ void on_window_event(shell::Window& window, const shell::WindowEvent& event) {
     // The program ends with its main window anyway: a preview that cannot be
     // asked to close is reported, not a reason to stop here.
     if (auto closed = preview->close(); !closed) {
-      std::cerr << "Failed to close preview window: " << closed.error() << std::endl;
+      vellmark::say_line({"Failed to close preview window: ", closed.error()});
     }
   }
 }

@@ -1,7 +1,6 @@
 // VellmarkApp, the runtime inside every generated bundle: shows the site that
 // the bundle's config.json names, in one window.
 #include <cstdlib>
-#include <iostream>
 
 #include <vellmark/build_config.hpp>
 
@@ -10,6 +9,7 @@
 
 #include "bundle_location.hpp"
 #include "common/app_config.hpp"
+#include "common/error_line.hpp"
 #include "common/file_io.hpp"
 #include "common/link_rule.hpp"
 #include "common/product_names.hpp"
@@ -36,7 +36,7 @@ static_assert(std::string_view(runtime_stamp).starts_with(vellmark::runtime_stam
 // The answer is the status main ends with.
 [[nodiscard]] int stop(const char* message, const std::string& description) {
   const std::string text = std::string(message) + ": " + description;
-  std::cerr << text << std::endl;
+  vellmark::say_line({text});
   // Already on standard error: a dialog that cannot open changes nothing.
   static_cast<void>(shell::show_error_message(shell::application_name("VellmarkApp"), text));
   return vellmark::startup_failure_status;
@@ -100,7 +100,7 @@ int main() {
   const desktop::BundleFacts facts = desktop::read_bundle_facts(runtime::bundle_folder(*executable));
   const auto refresh = [&] {
     if (const Status refreshed = runtime::refresh_launcher(*executable, facts, *config, dirs); !refreshed) {
-      std::cerr << "Failed to register the app with the desktop: " << refreshed.error() << std::endl;
+      vellmark::say_line({"Failed to register the app with the desktop: ", refreshed.error()});
     }
   };
   auto description = runtime_description(*config);

@@ -1,8 +1,7 @@
 #include "page_choices.hpp"
 
-#include <iostream>
-
 #include "app_settings/settings_file.hpp"
+#include "common/error_line.hpp"
 #include "common/file_io.hpp"
 
 namespace vellmark::runtime {
@@ -16,7 +15,7 @@ namespace {
 std::string user_copy(const fs::path& data_folder, std::string_view name) {
   const auto text = read_file(data_folder / name, app_settings::largest_user_file, FinalLink::refuse);
   if (text) return *text;
-  std::cerr << "Settings in " << data_folder.string() << ": " << name << " is not read: " << text.error() << std::endl;
+  vellmark::say_line({"Settings in ", data_folder.string(), ": ", name, " is not read: ", text.error()});
   return "";
 }
 
@@ -24,7 +23,7 @@ std::string user_copy(const fs::path& data_folder, std::string_view name) {
 
 shell::PageChoices page_choices(const fs::path& data_folder) {
   const app_settings::KeptSettings kept = app_settings::read_settings_file(data_folder);
-  if (!kept.problem.empty()) std::cerr << "Settings in " << data_folder.string() << ": " << kept.problem << std::endl;
+  if (!kept.problem.empty()) vellmark::say_line({"Settings in ", data_folder.string(), ": ", kept.problem});
   const app_settings::AppSettings& settings = kept.settings;
   shell::PageChoices choices;
   choices.user_agent = settings.user_agent;

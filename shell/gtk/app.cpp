@@ -1,7 +1,7 @@
 #include <cstdlib>
-#include <iostream>
 
 #include "backend.hpp"
+#include "common/error_line.hpp"
 #include "download_windows.hpp"
 #include "page_api_script.hpp"
 #include "session_cookies.hpp"
@@ -147,7 +147,7 @@ std::filesystem::path GtkApp::downloads_folder() const {
 }
 
 void GtkApp::trace(const std::string& label, const std::string& text) const {
-  if (debug_) std::cerr << "window `" << label << "`: " << text << std::endl;
+  if (debug_) vellmark::say_line({"window `", label, "`: ", text});
 }
 
 void GtkApp::allow_local_file(const std::filesystem::path& path) { local_files_.allow(path); }

@@ -2,9 +2,8 @@
 // window state): read bounded, set aside when damaged, written atomically.
 #include <glib/gstdio.h>
 
-#include <iostream>
-
 #include "backend.hpp"
+#include "common/error_line.hpp"
 #include "kept_file.hpp"
 #include "site_data_care.hpp"
 
@@ -17,11 +16,11 @@ std::optional<std::string> GtkApp::read_kept(const char* name) {
   switch (kept.found) {
     case KeptFile::Found::nothing: return std::nullopt;
     case KeptFile::Found::link:
-      std::cerr << "Site data in " << folder.string() << ": " << name << " is a link; it is not followed" << std::endl;
+      vellmark::say_line({"Site data in ", folder.string(), ": ", name, " is a link; it is not followed"});
       return std::nullopt;
     case KeptFile::Found::too_large: set_aside_kept(name, "larger than 1 MiB"); return std::nullopt;
     case KeptFile::Found::unreadable:
-      std::cerr << "Site data in " << folder.string() << ": " << name << " cannot be read: " << kept.text << std::endl;
+      vellmark::say_line({"Site data in ", folder.string(), ": ", name, " cannot be read: ", kept.text});
       return std::nullopt;
     case KeptFile::Found::text: break;
   }
@@ -36,16 +35,17 @@ void GtkApp::set_aside_kept(const char* name, const std::string& reason) {
     return g_file_test(candidate.c_str(), G_FILE_TEST_EXISTS) != FALSE;
   });
   const bool moved = g_rename(path.c_str(), aside.c_str()) == 0;
-  std::cerr << "Site data in " << folder.string() << " was damaged: " << name
-            << (moved ? " is set aside as " + aside.filename().string() : std::string(" could not be set aside"))
-            << " (" << reason << ")" << std::endl;
+  vellmark::say_line(
+      {"Site data in ", folder.string(), " was damaged: ", name,
+       (moved ? " is set aside as " + aside.filename().string() : std::string(" could not be set aside")), " (", reason,
+       ")"});
 }
 
 void GtkApp::keep(const char* name, const std::string& text) {
   if (!description_.website_data || !site_data_takes_writes_) return;
   const std::filesystem::path& folder = description_.website_data->data;
   if (auto kept = write_kept_file(folder / name, text); !kept) {
-    std::cerr << "Site data in " << folder.string() << " cannot be kept: " << kept.error() << std::endl;
+    vellmark::say_line({"Site data in ", folder.string(), " cannot be kept: ", kept.error()});
     site_data_takes_writes_ = false;
   }
 }

@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "backend.hpp"
+#include "common/error_line.hpp"
 #include "data_folder_lock.hpp"
 #include "gpu_probe.hpp"
 
@@ -24,7 +24,7 @@ bool choose_drawing(const ShellNames& names) {
   const GpuVerdict gpu = decide_gpu(variable, std::getenv(variable.c_str()), "/");
   const char* debug = std::getenv(names.variable("DEBUG").c_str());
   if (debug && std::string_view(debug) == "1") {
-    std::cerr << (gpu.hardware ? "GPU compositing on: " : "drawing in software: ") << gpu.reason << std::endl;
+    vellmark::say_line({(gpu.hardware ? "GPU compositing on: " : "drawing in software: "), gpu.reason});
   }
   if (!gpu.hardware) {
     // Nothing to share buffers with; set only where the user has not.
@@ -116,7 +116,7 @@ Status run(AppDescription description, Handlers handlers) {
   if (description.website_data) {
     const auto patience = std::chrono::seconds(10);
     if (lock_data_folder(description.website_data->data, lock, patience) == LockState::HeldElsewhere) {
-      std::cerr << description.package_name << " is already running" << std::endl;
+      vellmark::say_line({description.package_name, " is already running"});
       return Status::ok();
     }
   }

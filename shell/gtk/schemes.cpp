@@ -3,11 +3,11 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 
 #include "asset_response.hpp"
 #include "backend.hpp"
+#include "common/error_line.hpp"
 
 namespace shell::gtk {
 
@@ -56,7 +56,7 @@ void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   AssetResponse response =
       asset_response(self->description_.assets, path ? path : "", self->description_.content_security_policy);
-  if (!response.notice.empty()) std::cerr << response.notice << std::endl;
+  if (!response.notice.empty()) vellmark::say_line({response.notice});
   if (!response.failure.empty()) return refuse(request, response.failure);
   finish(request, std::move(response.bytes), response.mime_type, response.status, response.headers);
 }

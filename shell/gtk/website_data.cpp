@@ -3,9 +3,8 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
-#include <iostream>
-
 #include "backend.hpp"
+#include "common/error_line.hpp"
 #include "sandbox_probe.hpp"
 #include "site_data_care.hpp"
 
@@ -21,7 +20,7 @@ GObjectPtr<WebKitWebContext> sandboxed(WebKitWebContext* context) {
   if (verdict.possible) {
     webkit_web_context_set_sandbox_enabled(context, TRUE);
   } else {
-    std::cerr << "Pages run outside the engine's sandbox: " << verdict.reason << std::endl;
+    vellmark::say_line({"Pages run outside the engine's sandbox: ", verdict.reason});
   }
   return GObjectPtr<WebKitWebContext>(context);
 }
@@ -50,7 +49,7 @@ GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFold
   // Before the engine opens anything there: a damaged store is set aside,
   // and the site is shown whatever the folder's state.
   const SiteDataCheck check = look_after_site_data(folders->data);
-  for (const auto& line : check.lines) std::cerr << line << std::endl;
+  for (const auto& line : check.lines) vellmark::say_line({line});
   takes_writes = check.takes_writes;
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", folders->data.c_str(), "base-cache-directory", folders->cache.c_str(), nullptr));

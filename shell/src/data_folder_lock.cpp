@@ -6,11 +6,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <iostream>
 #include <system_error>
 #include <vector>
 
 #include "common/child_process.hpp"
+#include "common/error_line.hpp"
 #include "helper_processes.hpp"
 
 namespace shell {
@@ -38,8 +38,8 @@ LockState lock_data_folder(const fs::path& folder, InstanceLock& lock, std::chro
     // no file at all (read-only) says so itself when the app keeps a file.
     struct stat facts {};
     if (::lstat((folder / vellmark::instance_lock_file).c_str(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
-      std::cerr << "Site data in " << folder.string() << ": " << vellmark::instance_lock_file << " cannot be used ("
-                << file.error() << "); the app runs without its lock" << std::endl;
+      vellmark::say_line({"Site data in ", folder.string(), ": ", vellmark::instance_lock_file, " cannot be used (",
+                          file.error(), "); the app runs without its lock"});
     }
     return LockState::Unavailable;
   }

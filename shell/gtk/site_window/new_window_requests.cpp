@@ -1,9 +1,9 @@
 #include "site_window/new_window_requests.hpp"
 
-#include <iostream>
 #include <thread>
 
 #include "backend.hpp"
+#include "common/error_line.hpp"
 #include "shell/open_address.hpp"
 
 namespace shell::gtk {
@@ -49,7 +49,7 @@ void NewWindowRequests::open_in_browser(const std::string& address) const {
   // The opener waits for its program; the window does not.
   std::thread([opener, address] {
     if (auto opened = opener->open(address); !opened) {
-      std::cerr << "Failed to open URL: " << opened.error() << std::endl;
+      vellmark::say_line({"Failed to open URL: ", opened.error()});
     }
   }).detach();
 }

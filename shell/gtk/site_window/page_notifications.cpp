@@ -1,8 +1,7 @@
 #include "site_window/page_notifications.hpp"
 
-#include <iostream>
-
 #include "backend.hpp"
+#include "common/error_line.hpp"
 
 namespace shell::gtk {
 
@@ -29,7 +28,7 @@ gboolean PageNotifications::on_show_notification(WebKitWebView* view, WebKitNoti
   switch (window.gtk_app().notification_rate(site).offer(std::chrono::steady_clock::now())) {
     case NotificationFate::shown: break;
     case NotificationFate::dropped_first:
-      std::cerr << "Notifications from " << site << " come too fast: some are not shown" << std::endl;
+      vellmark::say_line({"Notifications from ", site, " come too fast: some are not shown"});
       return TRUE;
     case NotificationFate::dropped:
       window.gtk_app().trace(window.label(), "notification not shown: too fast");

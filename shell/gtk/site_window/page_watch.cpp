@@ -1,8 +1,7 @@
 #include "site_window/page_watch.hpp"
 
-#include <iostream>
-
 #include "backend.hpp"
+#include "common/error_line.hpp"
 #include "stopped_page.hpp"
 #include "unreachable_site.hpp"
 
@@ -22,7 +21,7 @@ void PageWatch::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermin
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || self->window_.closing()) return;
   const PageEnd end = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageEnd::MemoryLimit : PageEnd::Crashed;
   const auto step = self->recovery_.ended(PageRecovery::Clock::now());
-  std::cerr << page_end_notice(self->window_.label(), end, step) << std::endl;
+  vellmark::say_line({page_end_notice(self->window_.label(), end, step)});
   // A load the process had under way died with it.
   self->provisional_ = false;
   if (step == PageRecovery::Step::Reload) {
