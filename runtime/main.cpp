@@ -18,7 +18,7 @@
 #include "common/runtime_stamp.hpp"
 #include "desktop/app_identity.hpp"
 #include "launcher_refresh.hpp"
-#include "page_choices.hpp"
+#include "settings_choices.hpp"
 #include "shell/app.hpp"
 #include "shell/open_address.hpp"
 #include "shell/process_paths.hpp"
@@ -105,7 +105,18 @@ int main() {
   };
   auto description = runtime_description(*config);
   runtime::add_site_app_identity(description, facts, dirs);
-  if (description.website_data) description.page_choices = runtime::page_choices(description.website_data->data);
+  shell::Handlers handlers;
+  if (description.website_data) {
+    const std::filesystem::path data = description.website_data->data;
+    const app_settings::AppSettings settings = runtime::read_app_settings(data);
+    description.page_choices = runtime::page_choices(data, settings);
+    description.session = runtime::session_conduct(settings, false);
+    handlers.on_background_chosen = [data] {
+      if (const Status kept = runtime::keep_background_on(data); !kept) {
+        vellmark::say_line({"Settings in ", data.string(), " cannot be kept: ", kept.error()});
+      }
+    };
+  }
   if (description.application_id.size() > desktop::longest_usable_app_id) {
     return stop("error running Vellmark App", "the app's identifier is longer than " +
                                                   std::to_string(desktop::longest_usable_app_id) + " characters");
@@ -114,7 +125,6 @@ int main() {
   // (a first launch writes the entry and every icon size); a start that only
   // hands over to the running app does it on its way out.
   std::thread refresher;
-  shell::Handlers handlers;
   handlers.on_startup = [&](shell::App&) { refresher = std::thread(refresh); };
   auto status = shell::run(std::move(description), std::move(handlers));
   if (refresher.joinable()) {

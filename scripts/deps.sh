@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcurl4-openssl-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev libcurl4-openssl-dev
   libpcre2-dev libpsl-dev libxml2-dev nlohmann-json3-dev libgtest-dev libpng-dev zlib1g-dev libdeflate-dev nettle-dev libicu-dev
   nodejs npm python3
   xdg-utils xvfb xauth xdotool x11-utils webkit2gtk-driver icnsutils openssl

@@ -7,6 +7,7 @@
 #include "session_cookies.hpp"
 #include "shell/process_paths.hpp"
 #include "spelling_languages.hpp"
+#include "status_icon.hpp"
 
 namespace shell::gtk {
 
@@ -64,6 +65,7 @@ Status GtkApp::build() {
     session_cookies_ = std::make_unique<SessionCookies>(*this, webkit_web_context_get_cookie_manager(context_.get()));
   }
   if (has_conduct(&SiteConduct::unread_count)) unread_badge_ = std::make_unique<UnreadBadge>(*this);
+  if (description_.session.runs_in_background) keep_running_in_background();
   for (const auto& def : description_.windows) {
     auto created = create_window(def);
     if (!created) return Error{created.error()};

@@ -55,6 +55,7 @@ class BrowserKeyInput;
 class PageWatch;
 class PageNotifications;
 class NewWindowRequests;
+class StatusIcon;
 
 class GtkWebWindow final : public Window {
  public:
@@ -76,6 +77,9 @@ class GtkWebWindow final : public Window {
   // page is asked first (its beforeunload), and the window closes once it
   // agrees or the user chose Leave in its question.
   void request_close();
+  // Off screen while the program runs on in the background; present()
+  // brings it back as it was.
+  void hide_in_background();
   bool closing() const { return closing_; }
 
   GtkWidget* widget() const { return window_; }
@@ -313,6 +317,16 @@ class GtkApp final : public App {
   void first_load(WebKitWebView* view, const std::string& label, const std::string& address);
   // The unread count for docks and task bars; none unless a window has one.
   UnreadBadge* unread_badge() const { return unread_badge_.get(); }
+  // What docks were just told, for the status icon too.
+  void badge_told(const DockBadge& badge);
+
+  // Running on in the background (SessionConduct): whether a close of
+  // `window` hides it rather than closing it, and the user's choice of it
+  // in the offer that allowing a site's notifications brings (once a run).
+  bool hides_on_close(const GtkWebWindow& window) const;
+  bool starts_hidden(const std::string& label) const;
+  void offer_background(GtkWebWindow& window);
+  void keep_running_in_background();
 
  private:
   void register_schemes();
@@ -351,6 +365,8 @@ class GtkApp final : public App {
   std::map<std::string, std::pair<GObjectPtr<WebKitNotification>, std::string>> notifications_;
   std::unique_ptr<UnreadBadge> unread_badge_;
   std::unique_ptr<DesktopAppearance> appearance_;
+  std::unique_ptr<StatusIcon> status_icon_;  // while running in the background
+  bool background_offered_ = false;
   // Last in this list: it writes at its end, while the context still runs.
   std::unique_ptr<SessionCookies> session_cookies_;
 

@@ -1,6 +1,7 @@
 // What a site asks for that touches the user: asked in a bar above the
 // page, never granted silently; the answer is kept per origin and kind in
 // the program's data folder and applied without asking from then on.
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -126,6 +127,10 @@ class PermissionBar {
       auto answered = std::move(self->answered_);
       self->answered_ = nullptr;
       if (answered) answered(answer);
+      // Notifications would stop with the window: the app offers to run on.
+      const bool notifications =
+          std::find(self->kinds_.begin(), self->kinds_.end(), PermissionKind::Notifications) != self->kinds_.end();
+      if (answer == PermissionAnswer::Allow && notifications) app.offer_background(self->window_);
     }
     gtk_widget_destroy(self->bar_);  // deletes this
   }

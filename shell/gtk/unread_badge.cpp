@@ -165,10 +165,13 @@ GVariant* UnreadBadge::properties() const {
 
 void UnreadBadge::tell_due() {
   const auto at = now();
-  if (auto badge = schedule_.take_due(at); badge && bus_) {
-    g_dbus_connection_emit_signal(bus_.get(), nullptr, path_.c_str(), launcher_interface, "Update",
-                                  g_variant_new("(s@a{sv})", entry_.c_str(), properties()), nullptr);
-    app_.trace("", "unread count " + told_text(*badge));
+  if (auto badge = schedule_.take_due(at)) {
+    if (bus_) {
+      g_dbus_connection_emit_signal(bus_.get(), nullptr, path_.c_str(), launcher_interface, "Update",
+                                    g_variant_new("(s@a{sv})", entry_.c_str(), properties()), nullptr);
+      app_.trace("", "unread count " + told_text(*badge));
+    }
+    app_.badge_told(*badge);
   }
   if (timer_) g_source_remove(timer_);
   timer_ = 0;

@@ -31,6 +31,7 @@ class UnreadBadge {
   // Follows the view's loads and title, and gives its pages the Badging API
   // through `manager`, the view's content manager.
   void watch(WebKitWebView* view, WebKitUserContentManager* manager);
+  const DockBadge& told() const { return schedule_.told(); }
 
  private:
   static void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data);

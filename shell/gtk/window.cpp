@@ -211,6 +211,12 @@ void GtkWebWindow::build_window(const WindowDef& def, bool requested) {
 
   // A requested window waits for the engine to say it is ready.
   if (requested) return;
+  if (app_.starts_hidden(label_)) {
+    // Ready to be shown as a whole by the first present().
+    gtk_widget_show_all(box);
+    app_.trace(label_, "started hidden; the app runs in the background");
+    return;
+  }
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
@@ -339,6 +345,10 @@ gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void GtkWebWindow::request_close() {
   if (closing_) return;
+  if (app_.hides_on_close(*this)) {
+    hide_in_background();
+    return;
+  }
   if (leave_question_) {
     leave_question_->present();
     return;
@@ -383,6 +393,9 @@ gboolean GtkWebWindow::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dial
     return FALSE;
   }
   self->app_.trace(self->label_, "the page asks before leaving");
+  // A window hidden in the background is asked on Quit: the user sees what
+  // is asked about.
+  if (!gtk_widget_get_visible(self->window_)) self->present();
   self->leave_question_ = std::make_unique<LeaveQuestion>(GTK_WINDOW(self->window_), dialog, [self](bool leave) {
     self->app_.trace(self->label_, leave ? "the user leaves the page" : "the user stays on the page");
     // Gone after this call, which its own handler makes.

@@ -59,6 +59,10 @@ std::vector<Menu> standard_menus(const std::string& package_name, const std::str
   };
 }
 
+std::vector<MenuItem> status_icon_menu(const std::string& app_name) {
+  return {{"Show " + app_name, MenuAction::ShowAll, {}}, {"Quit " + app_name, MenuAction::Quit, {}}};
+}
+
 bool page_action(MenuAction action) {
   switch (action) {
     case MenuAction::Find:

@@ -62,6 +62,10 @@ struct Menu {
 // Quit.
 std::vector<Menu> standard_menus(const std::string& package_name, const std::string& app_name);
 
+// The menu of the program's status icon while it runs in the background:
+// its windows back on screen, and Quit.
+std::vector<MenuItem> status_icon_menu(const std::string& app_name);
+
 // Whether the item works the page as a browser does (find, print, reload,
 // zoom): only windows that answer a browser's keys show it.
 bool page_action(MenuAction action);

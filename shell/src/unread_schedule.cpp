@@ -9,6 +9,15 @@ DockBadge DockBadge::of_count(std::optional<long> count) {
   return {Kind::count, std::min(*count, largest_badge_count)};
 }
 
+std::string status_label(const DockBadge& badge) {
+  switch (badge.kind) {
+    case DockBadge::Kind::count: return std::to_string(badge.count);
+    case DockBadge::Kind::mark: return "\u2022";
+    case DockBadge::Kind::none: break;
+  }
+  return "";
+}
+
 void UnreadSchedule::load_started() { loading_ = true; }
 
 void UnreadSchedule::load_finished(Time now) {

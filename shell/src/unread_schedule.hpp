@@ -6,6 +6,7 @@
 // its badge itself (the Badging API) is taken at its word instead.
 #include <chrono>
 #include <optional>
+#include <string>
 
 namespace shell {
 
@@ -20,6 +21,10 @@ struct DockBadge {
   static DockBadge mark() { return {Kind::mark, 0}; }
   friend bool operator==(const DockBadge&, const DockBadge&) = default;
 };
+
+// The badge as a status icon's label beside its icon: the number, a dot for
+// a mark, nothing for none.
+std::string status_label(const DockBadge& badge);
 
 // The largest count docks are told; a site's larger one is cut to it.
 inline constexpr long largest_badge_count = 999999;

@@ -31,6 +31,15 @@ TEST(StandardMenus, ASiteWindowShowsEveryItemInOrder) {
             }));
 }
 
+TEST(StandardMenus, TheStatusIconShowsTheProgramOrQuitsIt) {
+  const auto items = shell::status_icon_menu("Mail");
+  ASSERT_EQ(items.size(), 2U);
+  EXPECT_EQ(items[0].label, "Show Mail");
+  EXPECT_EQ(items[0].action, shell::MenuAction::ShowAll);
+  EXPECT_EQ(items[1].label, "Quit Mail");
+  EXPECT_EQ(items[1].action, shell::MenuAction::Quit);
+}
+
 TEST(StandardMenus, AWindowWithoutABrowsersKeysLeavesThePageItemsAndTheirSeparatorsOut) {
   const auto menus = shell::menus_for_window(shell::standard_menus("Vellmark", "Vellmark"), false);
   EXPECT_EQ(labels(menus), (std::vector<Labels>{

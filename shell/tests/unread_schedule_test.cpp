@@ -166,4 +166,11 @@ TEST(DockBadge, CountsShowAboveZeroAndAreCut) {
   EXPECT_EQ(DockBadge::of_count(5000000).count, shell::largest_badge_count);
 }
 
+TEST(DockBadge, AStatusIconShowsTheNumberOrADot) {
+  EXPECT_EQ(shell::status_label(none), "");
+  EXPECT_EQ(shell::status_label(count(7)), "7");
+  EXPECT_EQ(shell::status_label(DockBadge::of_count(5000000)), "999999");
+  EXPECT_EQ(shell::status_label(DockBadge::mark()), "\u2022");
+}
+
 }  // namespace

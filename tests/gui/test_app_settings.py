@@ -72,17 +72,6 @@ class ForwardingProxy:
 
 class PagesFollowTheSettings(SiteAppCase):
 
-    def keep_settings(self, lines, files=None):
-        """The next app's settings file (and the copies beside it) as the command writes them."""
-        data = os.path.join(self.xvfb.home, ".local", "share", "vellmark", "apps",
-                            "com.vellmark.Tab" + str(self.apps + 1))
-        os.makedirs(data, exist_ok=True)
-        with open(os.path.join(data, "settings.ini"), "w") as f:
-            f.write("[settings]\n" + "".join(line + "\n" for line in lines))
-        for name, text in (files or {}).items():
-            with open(os.path.join(data, name), "w") as f:
-                f.write(text)
-
     def test_user_agent_style_sheet_script_and_appearance(self):
         self.keep_settings(["user-agent=Agent/7 (the user's own)", "style-sheet=/home/x/dark.css",
                             "script=/home/x/mark.js", "appearance=dark"],

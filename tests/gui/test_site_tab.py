@@ -99,6 +99,21 @@ class SiteAppCase(harness.SiteAppsFixture, unittest.TestCase):
         self.last_env = environment
         return running
 
+    def data_folder(self, app=None):
+        """The site data folder of app number `app` (the next one to start by default)."""
+        return os.path.join(self.xvfb.home, ".local", "share", "vellmark", "apps",
+                            "com.vellmark.Tab" + str(app or self.apps + 1))
+
+    def keep_settings(self, lines, files=None):
+        """The next app's settings file (and the copies beside it) as the command writes them."""
+        data = self.data_folder()
+        os.makedirs(data, exist_ok=True)
+        with open(os.path.join(data, "settings.ini"), "w") as f:
+            f.write("[settings]\n" + "".join(line + "\n" for line in lines))
+        for name, text in (files or {}).items():
+            with open(os.path.join(data, name), "w") as f:
+                f.write(text)
+
     def click_link(self, running, path):
         """As the user fetches a file: a click on a link to it."""
         running.driver.execute(

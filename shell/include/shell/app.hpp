@@ -128,6 +128,18 @@ struct PageChoices {
   Appearance appearance = Appearance::System;
 };
 
+// How the program lives in the session beyond its windows.
+struct SessionConduct {
+  // Closing the main window hides it instead of ending the program: its
+  // pages run on, and their notifications and unread count still reach the
+  // desktop; a status icon (where the desktop shows them) brings it back or
+  // quits. Quit ends the program, asking the pages first.
+  bool runs_in_background = false;
+  // The main window stays hidden at start (a start with the session, in
+  // the background).
+  bool starts_hidden = false;
+};
+
 struct WebsiteDataFolders {
   std::filesystem::path data;
   std::filesystem::path cache;
@@ -160,12 +172,18 @@ struct AppDescription {
   // Hands links that leave a site to the default browser (shell/open).
   std::shared_ptr<const LinkOpener> link_opener;
   PageChoices page_choices;
+  SessionConduct session;
 };
 
 struct Handlers {
   CommandHandler on_command;
   WindowEventHandler on_window_event;
   StartupHook on_startup;
+  // The user chose to keep the program running in the background, in the
+  // offer a window makes once the user allows a site's notifications; the
+  // choice applies at once, and the handler keeps it. Nothing is offered
+  // without a handler.
+  std::function<void()> on_background_chosen;
 };
 
 class App {

@@ -1,4 +1,4 @@
-#include "page_choices.hpp"
+#include "settings_choices.hpp"
 
 #include "app_settings/settings_file.hpp"
 #include "common/error_line.hpp"
@@ -21,10 +21,32 @@ std::string user_copy(const fs::path& data_folder, std::string_view name) {
 
 }  // namespace
 
-shell::PageChoices page_choices(const fs::path& data_folder) {
-  const app_settings::KeptSettings kept = app_settings::read_settings_file(data_folder);
+app_settings::AppSettings read_app_settings(const fs::path& data_folder) {
+  app_settings::KeptSettings kept = app_settings::read_settings_file(data_folder);
   if (!kept.problem.empty()) vellmark::say_line({"Settings in ", data_folder.string(), ": ", kept.problem});
-  const app_settings::AppSettings& settings = kept.settings;
+  return std::move(kept.settings);
+}
+
+shell::SessionConduct session_conduct(const app_settings::AppSettings& settings, bool at_login) {
+  shell::SessionConduct conduct;
+  conduct.runs_in_background = settings.background;
+  conduct.starts_hidden = settings.background && at_login;
+  return conduct;
+}
+
+Status keep_background_on(const fs::path& data_folder) {
+  const app_settings::KeptSettings kept = app_settings::read_settings_file(data_folder);
+  // A file that could not be read stays as it is; a damaged one that was set
+  // aside leaves the defaults, which the choice joins.
+  std::error_code error;
+  const auto left = fs::symlink_status(data_folder / app_settings::settings_file_name, error).type();
+  if (!kept.problem.empty() && left != fs::file_type::not_found) return Error{kept.problem};
+  app_settings::AppSettings settings = kept.settings;
+  settings.background = true;
+  return app_settings::write_settings_file(data_folder, settings);
+}
+
+shell::PageChoices page_choices(const fs::path& data_folder, const app_settings::AppSettings& settings) {
   shell::PageChoices choices;
   choices.user_agent = settings.user_agent;
   if (!settings.style_sheet.empty()) choices.style_sheet = user_copy(data_folder, app_settings::style_sheet_copy);
