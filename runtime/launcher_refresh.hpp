@@ -16,4 +16,9 @@ namespace vellmark::runtime {
 Status refresh_launcher(const std::filesystem::path& executable, const desktop::BundleFacts& facts,
                         const AppConfig& config, const std::optional<desktop::XdgDirs>& dirs);
 
+// Likewise the app's start at login, where the user has one in `autostart`
+// (the autostart folder): none is made here, only one there kept true.
+Status refresh_autostart(const std::filesystem::path& executable, const desktop::BundleFacts& facts,
+                         const AppConfig& config, const std::optional<std::filesystem::path>& autostart);
+
 }  // namespace vellmark::runtime

@@ -17,6 +17,7 @@
 #include "common/result.hpp"
 #include "common/runtime_stamp.hpp"
 #include "desktop/app_identity.hpp"
+#include "desktop/autostart.hpp"
 #include "launcher_refresh.hpp"
 #include "settings_choices.hpp"
 #include "shell/app.hpp"
@@ -101,6 +102,10 @@ int main() {
   const auto refresh = [&] {
     if (const Status refreshed = runtime::refresh_launcher(*executable, facts, *config, dirs); !refreshed) {
       vellmark::say_line({"Failed to register the app with the desktop: ", refreshed.error()});
+    }
+    const auto autostart = desktop::autostart_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    if (const Status kept = runtime::refresh_autostart(*executable, facts, *config, autostart); !kept) {
+      vellmark::say_line({"Failed to keep the app's start at login: ", kept.error()});
     }
   };
   auto description = runtime_description(*config);

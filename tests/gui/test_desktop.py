@@ -714,6 +714,12 @@ class LauncherEntry(harness.MakerFixture, harness.SiteFixture, unittest.TestCase
                                   what="the app started from its entry")[0]
         harness.wait_for(lambda: "/box" in self.site.requests, what="the site")
         self.quit_through_keys(window)
+        # A start at login, which must follow the bundle too.
+        turned_on = subprocess.run([harness.COMMAND, "set", "Mail Box", "start-at-login", "on"], env=self.env,
+                                   capture_output=True, text=True, timeout=60)
+        self.assertEqual(turned_on.returncode, 0, turned_on.stderr)
+        autostart = os.path.join(self.home, ".config", "autostart", os.path.basename(entry))
+        self.assertEqual(entry_fields(autostart)["TryExec"], runtime)
 
         # Moved, then started by hand: the entry names the new place.
         moved = os.path.join(self.home, "Apps folder")
@@ -726,6 +732,9 @@ class LauncherEntry(harness.MakerFixture, harness.SiteFixture, unittest.TestCase
                                   timeout=90, what="the moved app")[0]
         # Looked after beside the site's first load, so a moment after the window shows.
         harness.wait_for(lambda: entry_fields(entry)["TryExec"] == runtime, what="the entry to name the new place")
+        harness.wait_for(lambda: entry_fields(autostart)["TryExec"] == runtime, what="the start at login to follow")
+        validate = subprocess.run(["desktop-file-validate", autostart], capture_output=True, text=True)
+        self.assertEqual((validate.returncode, validate.stdout + validate.stderr), (0, ""))
         self.assertEqual(quit_window(self.xvfb.display, window, program), 0)
         self.assertEqual(self.launch(entry), (0, ""))
         window = harness.wait_for(lambda: harness.windows_named(self.xvfb.display, "Mail Box"), timeout=90,
