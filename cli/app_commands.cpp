@@ -282,7 +282,11 @@ Outcome run_set(const ChangeSetting& request, const desktop::XdgDirs& dirs, cons
   const Status kept_now =
       request.key == "zoom" ? keep_zoom(data, changed->zoom) : app_settings::write_settings_file(data, *changed);
   if (!kept_now) return {exit_failed, "", outcome.err + name + ": " + shown(kept_now.error()) + "\n"};
-  outcome.out = name + ": " + request.key + " " + shown(app_settings::setting_text(*changed, request.key)) + "\n";
+  outcome.out = name + ": " + request.key + " " + shown(app_settings::setting_text(*changed, request.key));
+  // A running app reads its settings when it starts; the session's start at
+  // login is the desktop's, already changed.
+  if (request.key != "start-at-login" && app_runs(app, dirs)) outcome.out += " (applies at its next start)";
+  outcome.out += "\n";
   return outcome;
 }
 

@@ -5,6 +5,7 @@ site, its settings written as the command writes them."""
 
 import http.server
 import os
+import signal
 import subprocess
 import threading
 import unittest
@@ -83,6 +84,23 @@ class PagesFollowTheSettings(SiteAppCase):
                          "rgb(1, 2, 3)")
         harness.wait_for(lambda: running.driver.execute("return window.userMark") == "mine", what="the script")
         self.assertTrue(running.driver.execute("return " + COLOURS))
+
+    def test_a_change_while_the_app_runs_says_when_it_applies(self):
+        running = self.start()
+        app_id = "com.vellmark.Tab" + str(self.apps)
+        # The launcher entry the command finds the app by is written beside the first load.
+        harness.wait_for(lambda: os.path.exists(os.path.join(self.xvfb.home, ".local", "share", "applications",
+                                                             app_id + ".desktop")), what="the launcher entry")
+        env = self.xvfb.env(**self.bus.env())
+        changed = subprocess.run([harness.COMMAND, "set", app_id, "user-agent", "Later/2"], env=env,
+                                 capture_output=True, text=True, timeout=60)
+        self.assertEqual((changed.returncode, changed.stdout),
+                         (0, f"{self.title}: user-agent Later/2 (applies at its next start)\n"), changed.stderr)
+        self.assertNotEqual(running.driver.execute("return navigator.userAgent"), "Later/2")
+        running.end(signal.SIGTERM)
+        again = subprocess.run([harness.COMMAND, "set", app_id, "user-agent", "default"], env=env,
+                               capture_output=True, text=True, timeout=60)
+        self.assertEqual(again.stdout, f"{self.title}: user-agent default\n")
 
     def test_the_proxy_sees_the_requests(self):
         proxy = ForwardingProxy()
