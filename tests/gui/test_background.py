@@ -13,8 +13,8 @@ import threading
 import unittest
 
 import harness
-from test_desktop import RunningApp
-from test_site_tab import ASKING, SiteAppCase
+from test_desktop import RunningApp, make_bundle
+from test_site_tab import ASKING, NOTEBOOK, PLAIN, SiteAppCase
 
 
 class TrayHost:
@@ -159,6 +159,55 @@ class StatusIcon(BackgroundCase):
         self.press(self.window(running), "ctrl+w")
         self.assertEqual(running.program.wait(timeout=60), 0)
         self.assertEqual(len(self.host.of_kind("item")), before)
+
+
+class QuitAsksThePage(BackgroundCase):
+    """Closing hides a page with unsaved work without a question (nothing is
+    lost); Quit from the status icon while it is hidden shows the window
+    with the page's question. Driven without automation, which would
+    answer the question itself."""
+
+    PAGES = {"/": NOTEBOOK, "/typed": PLAIN}
+    WINDOW_MANAGER = True
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.host = TrayHost(cls.bus)
+        cls.addClassCleanup(cls.host.close)
+
+    def test_stay_keeps_it_running_and_leave_ends_it(self):
+        self.keep_settings(["background=on"])
+        type(self).apps += 1
+        self.title = name = "Tab " + "ABCDEFGHIJKLMNOP"[self.apps]
+        app = make_bundle(self.folder, name, "com.vellmark.Tab" + str(self.apps), self.site.url + "/")
+        program = harness.Program([app], self.xvfb.env(**self.bus.env(), VELLMARK_DEBUG="1"))
+        self.addCleanup(program.kill)
+        display = self.xvfb.display
+        window = harness.wait_for(lambda: program.alive() and harness.windows_named(display, name),
+                                  what="the window", detail=program.output)[0]
+        harness.wait_for(lambda: f"finished {self.site.url}/" in program.output(), what="the page")
+        harness.xdotool(display, "windowactivate", "--sync", window)
+        harness.xdotool(display, "mousemove", "--window", window, 60, 60, "click", 1)
+        harness.xdotool(display, "type", "half a mail")
+        harness.wait_for(lambda: "/typed" in self.site.requests, what="the page to take the text")
+
+        subprocess.run(["wmctrl", "-i", "-c", str(window)], env=self.xvfb.env(), check=True)
+        harness.wait_for(lambda: not harness.windows_named(display, name), what="the window hidden")
+        self.assertNotIn("the page asks before leaving", program.output())
+
+        harness.wait_for(lambda: [item for item in self.host.of_kind("item")], what="the status icon")
+        menu = self.host.ask("menu", "menu")
+        quit_entry = next(entry["id"] for entry in menu if entry["label"] == "Quit " + name)
+        for key, told in (("alt+s", "the user stays on the page"), ("alt+l", "the user leaves the page")):
+            self.host.ask(f"click {quit_entry}", "clicked")
+            question = harness.wait_for(lambda: harness.windows_named(display, "Leave this page\\?"),
+                                        what="the page's question", detail=program.output)[0]
+            self.assertEqual(harness.windows_named(display, name), [window])
+            harness.xdotool(display, "windowactivate", "--sync", question)
+            harness.xdotool(display, "key", key)
+            harness.wait_for(lambda: told in program.output(), what=told, detail=program.output)
+        self.assertEqual(program.wait(timeout=60), 0)
 
 
 class TheOffer(BackgroundCase):
