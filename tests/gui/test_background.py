@@ -7,7 +7,6 @@ own."""
 
 import json
 import os
-import signal
 import subprocess
 import threading
 import unittest
