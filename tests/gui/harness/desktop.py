@@ -11,10 +11,16 @@ from .timing import wait_for
 
 
 class SessionBus:
-    """A private D-Bus session bus, as a desktop session has one."""
+    """A private D-Bus session bus, as a desktop session has one. In
+    `folder`, its socket is a file there (as at $XDG_RUNTIME_DIR/bus), which
+    the engine's sandboxed page processes can reach too."""
+
+    def __init__(self, folder=None):
+        self.folder = folder
 
     def __enter__(self):
-        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+        where = ["--address=unix:path=" + os.path.join(self.folder, "bus")] if self.folder else []
+        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address", *where],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.process.stdout.readline().strip()
         if not self.address:

@@ -19,6 +19,8 @@ class DisplayFixture:
     own too."""
 
     BUS = False
+    # The bus's socket in the display's home, which is its XDG_RUNTIME_DIR.
+    BUS_IN_RUNTIME_DIR = False
     WAYLAND = False
 
     @classmethod
@@ -29,7 +31,8 @@ class DisplayFixture:
         else:
             cls.xvfb = cls.enterClassContext(Xvfb())
         if cls.BUS:
-            cls.bus = cls.enterClassContext(SessionBus())
+            folder = cls.xvfb.home if cls.BUS_IN_RUNTIME_DIR and not cls.WAYLAND else None
+            cls.bus = cls.enterClassContext(SessionBus(folder))
 
 
 class SiteFixture(DisplayFixture):
