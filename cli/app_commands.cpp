@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app_settings/app_settings.hpp"
-#include "app_settings/settings_file.hpp"
+#include "app_settings/setting_change.hpp"
 #include "cli/made_apps/app_listing.hpp"
 #include "cli/made_apps/app_removal.hpp"
 #include "cli/made_apps/app_report.hpp"
@@ -73,45 +73,6 @@ std::string removal_question(const std::vector<MadeApp>& apps, bool keep_data) {
 
 namespace fs = std::filesystem;
 using app_settings::AppSettings;
-
-constexpr const char* window_file = "window.ini";
-constexpr const char* window_group = "window";
-using app_settings::largest_user_file;
-
-// The copies of the user's own files that the app adds to its pages.
-fs::path user_copy(const fs::path& data_folder, std::string_view key) {
-  return data_folder / (key == "style-sheet" ? app_settings::style_sheet_copy : app_settings::script_copy);
-}
-
-// The page's zoom is kept with the window's state, where the window keeps it.
-double kept_zoom(const fs::path& data_folder) {
-  const auto text = read_file(data_folder / window_file, largest_user_file, FinalLink::refuse);
-  if (!text) return 1.0;
-  const auto file = parse_key_file(*text);
-  if (!file) return 1.0;
-  for (const KeyFileGroup& group : *file) {
-    if (group.name != window_group) continue;
-    if (const std::string* zoom = group.find("zoom")) {
-      if (auto with = app_settings::with_setting(AppSettings{}, "zoom", *zoom)) return with->zoom;
-    }
-  }
-  return 1.0;
-}
-
-Status keep_zoom(const fs::path& data_folder, double zoom) {
-  KeyFile file;
-  if (const auto text = read_file(data_folder / window_file, largest_user_file, FinalLink::refuse)) {
-    if (auto read = parse_key_file(*text)) file = std::move(*read);
-  }
-  auto group = std::find_if(file.begin(), file.end(), [](const KeyFileGroup& g) { return g.name == window_group; });
-  if (group == file.end()) group = file.insert(file.end(), KeyFileGroup{window_group, {}});
-  std::erase_if(group->entries, [](const auto& entry) { return entry.first == "zoom"; });
-  AppSettings zoomed;
-  zoomed.zoom = zoom;
-  group->entries.emplace_back("zoom", app_settings::setting_text(zoomed, "zoom"));
-  return replace_file(data_folder / window_file, write_key_file(file),
-                      {.mode = fs::perms::owner_read | fs::perms::owner_write, .make_folders = true, .sync = true});
-}
 
 }  // namespace
 
@@ -223,8 +184,7 @@ Outcome run_settings(const ShowSettings& request, const desktop::XdgDirs& dirs, 
   if (picked.refusal) return *picked.refusal;
   const MadeApp& app = picked.apps.front();
   const fs::path data = desktop::site_data_folders(dirs, app.bundle_id).data;
-  app_settings::KeptSettings kept = app_settings::read_settings_file(data);
-  kept.settings.zoom = kept_zoom(data);
+  const app_settings::ReadSettings kept = app_settings::read_settings(data);
   Outcome outcome{exit_done, "", kept.problem.empty() ? "" : shown(app.name) + ": " + shown(kept.problem) + "\n"};
   if (request.json) {
     outcome.out = app_settings::settings_json(kept.settings) + "\n";
@@ -244,44 +204,14 @@ Outcome run_set(const ChangeSetting& request, const desktop::XdgDirs& dirs, cons
   const MadeApp& app = picked.apps.front();
   const std::string name = shown(app.name);
   const fs::path data = desktop::site_data_folders(dirs, app.bundle_id).data;
-  app_settings::KeptSettings kept = app_settings::read_settings_file(data);
+  const app_settings::ReadSettings kept = app_settings::read_settings(data);
   Outcome outcome{exit_done, "", kept.problem.empty() ? "" : name + ": " + shown(kept.problem) + "\n"};
-
-  std::string value = request.value;
-  const bool user_file = request.key == "style-sheet" || request.key == "script";
-  // A file of the user's is named as the shell would name it, from here.
-  if (user_file && value != "none" && !value.empty()) value = fs::absolute(value).lexically_normal().string();
-  auto changed = app_settings::with_setting(kept.settings, request.key, value);
+  const app_settings::SettingsPlace place{data, autostart, app.bundle, app.bundle_id, app.name, app.address};
+  const auto changed = app_settings::asked_setting(kept.settings, request.key, request.value);
   if (!changed) return {exit_refused, "", outcome.err + name + ": " + shown(changed.error()) + "\n"};
-
-  if (user_file) {
-    const fs::path copy = user_copy(data, request.key);
-    if (value == "none") {
-      std::error_code ignored;
-      fs::remove(copy, ignored);
-    } else {
-      const auto content = read_file(value, largest_user_file);
-      if (!content)
-        return {exit_failed, "",
-                outcome.err + name + ": cannot read " + shown(value) + ": " + shown(content.error()) + "\n"};
-      if (auto copied = replace_file(
-              copy, *content,
-              {.mode = fs::perms::owner_read | fs::perms::owner_write, .make_folders = true, .sync = true});
-          !copied) {
-        return {exit_failed, "", outcome.err + name + ": " + shown(copied.error()) + "\n"};
-      }
-    }
+  if (const Status done = app_settings::keep_setting(place, *changed, request.key); !done) {
+    return {exit_failed, "", outcome.err + name + ": " + shown(done.error()) + "\n"};
   }
-  if (request.key == "start-at-login") {
-    if (!autostart) return {exit_failed, "", outcome.err + name + ": cannot find your autostart folder\n"};
-    const Status done = changed->start_at_login ? desktop::write_autostart_entry(*autostart, app.bundle, app.bundle_id,
-                                                                                 app.name, app.address)
-                                                : desktop::remove_autostart_entry(*autostart, app.bundle_id);
-    if (!done) return {exit_failed, "", outcome.err + name + ": " + shown(done.error()) + "\n"};
-  }
-  const Status kept_now =
-      request.key == "zoom" ? keep_zoom(data, changed->zoom) : app_settings::write_settings_file(data, *changed);
-  if (!kept_now) return {exit_failed, "", outcome.err + name + ": " + shown(kept_now.error()) + "\n"};
   outcome.out = name + ": " + request.key + " " + shown(app_settings::setting_text(*changed, request.key));
   // A running app reads its settings when it starts; the session's start at
   // login is the desktop's, already changed.
