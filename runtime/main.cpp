@@ -116,6 +116,14 @@ int main() {
     const app_settings::AppSettings settings = runtime::read_app_settings(data);
     description.page_choices = runtime::page_choices(data, settings);
     description.session = runtime::session_conduct(settings, false);
+    description.settings = runtime::settings_fields(settings);
+    const app_settings::SettingsPlace place{
+        data,          desktop::autostart_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")),
+        facts.bundle,  facts.app_id,
+        config->title, config->url};
+    handlers.on_setting_changed = [place, name = config->title](const std::string& key, const std::string& value) {
+      return runtime::change_from_window(place, name, key, value);
+    };
     handlers.on_background_chosen = [data] {
       if (const Status kept = runtime::keep_background_on(data); !kept) {
         vellmark::say_line({"Settings in ", data.string(), " cannot be kept: ", kept.error()});

@@ -46,6 +46,39 @@ Status keep_background_on(const fs::path& data_folder) {
   return app_settings::write_settings_file(data_folder, settings);
 }
 
+std::vector<shell::SettingsField> settings_fields(const app_settings::AppSettings& settings) {
+  using Kind = shell::SettingsField::Kind;
+  auto field = [&](std::string_view key, const char* label, Kind kind) {
+    shell::SettingsField made;
+    made.key = key;
+    made.label = label;
+    made.kind = kind;
+    made.value = app_settings::setting_text(settings, key);
+    return made;
+  };
+  shell::SettingsField appearance = field("appearance", "_Appearance", Kind::Choice);
+  appearance.choices = {{"system", "As the desktop"}, {"light", "Light"}, {"dark", "Dark"}};
+  return {field("background", "Keep running in the _background", Kind::Switch),
+          field("start-at-login", "Start at _login", Kind::Switch),
+          field("user-agent", "_User agent (default: the engine's)", Kind::Text),
+          field("style-sheet", "_Style sheet file", Kind::File),
+          field("script", "S_cript file", Kind::File),
+          field("proxy", "_Proxy (system, none or an address)", Kind::Text),
+          appearance};
+}
+
+Result<std::string> change_from_window(const app_settings::SettingsPlace& place, const std::string& app_name,
+                                       const std::string& key, const std::string& value) {
+  const app_settings::ReadSettings kept = app_settings::read_settings(place.data);
+  auto changed = app_settings::asked_setting(kept.settings, key, value);
+  if (!changed) return Error{changed.error()};
+  if (const Status done = app_settings::keep_setting(place, *changed, key); !done) return Error{done.error()};
+  if (key == "start-at-login")
+    return std::string(changed->start_at_login ? "Starts with your session from now on."
+                                               : "No longer starts with your session.");
+  return "Applies at the next start of " + app_name + ".";
+}
+
 shell::PageChoices page_choices(const fs::path& data_folder, const app_settings::AppSettings& settings) {
   shell::PageChoices choices;
   choices.user_agent = settings.user_agent;

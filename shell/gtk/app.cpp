@@ -22,7 +22,8 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
   automation_ = automation && std::string(automation) == "1";
   const char* debug = std::getenv(description_.names.variable("DEBUG").c_str());
   debug_ = debug && std::string(debug) == "1";
-  menus_ = standard_menus(description_.package_name, application_name(description_.package_name));
+  menus_ = standard_menus(description_.package_name, application_name(description_.package_name),
+                          !description_.settings.empty() && handlers_.on_setting_changed);
   for (const auto& file : description_.local_files) local_files_.allow(file);
 }
 

@@ -324,6 +324,8 @@ class GtkApp final : public App {
   // `window` hides it rather than closing it, and the user's choice of it
   // in the offer that allowing a site's notifications brings (once a run).
   bool hides_on_close(const GtkWebWindow& window) const;
+  // The Settings window, over `window`; one for the program.
+  void show_settings(GtkWebWindow& window);
   bool starts_hidden(const std::string& label) const;
   void offer_background(GtkWebWindow& window);
   void keep_running_in_background();
@@ -366,6 +368,7 @@ class GtkApp final : public App {
   std::unique_ptr<UnreadBadge> unread_badge_;
   std::unique_ptr<DesktopAppearance> appearance_;
   std::unique_ptr<StatusIcon> status_icon_;  // while running in the background
+  GtkWidget* settings_window_ = nullptr;     // while it is open
   bool background_offered_ = false;
   // Last in this list: it writes at its end, while the context still runs.
   std::unique_ptr<SessionCookies> session_cookies_;

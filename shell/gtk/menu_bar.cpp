@@ -75,6 +75,7 @@ void GtkWebWindow::run_menu_action(MenuAction action) {
       for (auto* each : app_.windows()) gtk_window_present(GTK_WINDOW(each->widget()));
       break;
     case MenuAction::Quit: app_.quit(); break;
+    case MenuAction::Settings: app_.show_settings(*this); break;
     case MenuAction::CloseWindow:
       gtk_window_close(window);  // a close request, as from the title bar
       break;

@@ -2,8 +2,9 @@
 
 namespace shell {
 
-std::vector<Menu> standard_menus(const std::string& package_name, const std::string& app_name) {
-  const MenuItem separator{"", MenuAction::Separator, {}};
+namespace {
+
+std::vector<Menu> all_menus(const std::string& package_name, const std::string& app_name, const MenuItem& separator) {
   // No keys for Hide and Minimize: a page's editor takes Ctrl+H and Ctrl+M
   // for itself, and with no dock to bring a hidden window back, a stray key
   // would seem to lose the whole program.
@@ -57,6 +58,19 @@ std::vector<Menu> standard_menus(const std::string& package_name, const std::str
            {"Close Window", MenuAction::CloseWindow, {}},
        }},
   };
+}
+
+}  // namespace
+
+std::vector<Menu> standard_menus(const std::string& package_name, const std::string& app_name, bool has_settings) {
+  const MenuItem separator{"", MenuAction::Separator, {}};
+  std::vector<Menu> menus = all_menus(package_name, app_name, separator);
+  if (has_settings) {
+    auto& first = menus.front().items;
+    // Where desktops put it: after About, Ctrl+comma.
+    first.insert(first.begin() + 2, {{"Settings\u2026", MenuAction::Settings, {"comma", true}}, separator});
+  }
+  return menus;
 }
 
 std::vector<MenuItem> status_icon_menu(const std::string& app_name) {

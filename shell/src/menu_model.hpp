@@ -14,6 +14,7 @@ enum class MenuAction {
   HideOthers,
   ShowAll,
   Quit,
+  Settings,
   CloseWindow,
   Undo,
   Redo,
@@ -59,8 +60,9 @@ struct Menu {
 
 // `package_name` names the About item; `app_name` is the running
 // application's name, which titles the application menu and names Hide and
-// Quit.
-std::vector<Menu> standard_menus(const std::string& package_name, const std::string& app_name);
+// Quit. A program with settings of its own has Settings… there too.
+std::vector<Menu> standard_menus(const std::string& package_name, const std::string& app_name,
+                                 bool has_settings = false);
 
 // The menu of the program's status icon while it runs in the background:
 // its windows back on screen, and Quit.

@@ -31,6 +31,18 @@ TEST(StandardMenus, ASiteWindowShowsEveryItemInOrder) {
             }));
 }
 
+TEST(StandardMenus, SettingsFollowAboutWhereThereAreAny) {
+  const auto with = shell::standard_menus("VellmarkApp", "Mail", true);
+  EXPECT_EQ(labels({with.front()}).front(),
+            (Labels{"Mail:", "About VellmarkApp", "-", "Settings\u2026", "-", "Services", "-", "Hide Mail",
+                    "Hide Others", "Show All", "-", "Quit Mail"}));
+  EXPECT_EQ(with.front().items[2].shortcut.key, "comma");
+  EXPECT_TRUE(with.front().items[2].shortcut.primary);
+  for (const auto& item : shell::standard_menus("VellmarkApp", "Mail").front().items) {
+    EXPECT_NE(item.action, shell::MenuAction::Settings);
+  }
+}
+
 TEST(StandardMenus, TheStatusIconShowsTheProgramOrQuitsIt) {
   const auto items = shell::status_icon_menu("Mail");
   ASSERT_EQ(items.size(), 2U);

@@ -102,6 +102,53 @@ class PagesFollowTheSettings(SiteAppCase):
                                capture_output=True, text=True, timeout=60)
         self.assertEqual(again.stdout, f"{self.title}: user-agent default\n")
 
+    def test_the_settings_window_changes_them_as_the_command_does(self):
+        running = self.start()
+        display = self.xvfb.display
+        window = harness.wait_for(lambda: self.windows(running), what="the window")[0]
+        harness.xdotool(display, "windowfocus", "--sync", window)
+        harness.xdotool(display, "key", "ctrl+comma")
+        settings = harness.wait_for(lambda: harness.windows_named(display, self.title + " Settings"),
+                                    what="the Settings window", detail=running.program.output)[0]
+        kept = os.path.join(self.data_folder(self.apps), "settings.ini")
+
+        def settings_file():
+            return open(kept).read() if os.path.exists(kept) else ""
+
+        def said(text):
+            harness.wait_for(lambda: text in running.program.output(), what=repr(text),
+                             detail=running.program.output)
+
+        later = f"Applies at the next start of {self.title}."
+        for keys, line, told in (
+                # A switch's key turns it over.
+                (["alt+b"], "background=on", "setting background on: " + later),
+                (["alt+u", "type:Mine/4", "Return"], "user-agent=Mine/4", "setting user-agent Mine/4: " + later),
+                (["alt+a", "Down"], "appearance=light", "setting appearance light: " + later),
+                (["alt+l"], "start-at-login=on",
+                 "setting start-at-login on: Starts with your session from now on.")):
+            with self.subTest(line):
+                harness.xdotool(display, "windowfocus", "--sync", settings)
+                for key in keys:
+                    if key.startswith("type:"):
+                        harness.xdotool(display, "type", key[5:])
+                    else:
+                        harness.xdotool(display, "key", key)
+                said(told)
+                self.assertIn(line, settings_file())
+        entry = os.path.join(self.xvfb.home, ".config", "autostart", "com.vellmark.Tab" + str(self.apps) + ".desktop")
+        self.assertTrue(os.path.exists(entry))
+
+        # A value the setting does not take changes nothing, and says why.
+        before = settings_file()
+        harness.xdotool(display, "windowfocus", "--sync", settings)
+        harness.xdotool(display, "key", "alt+p")
+        harness.xdotool(display, "type", "ftp://elsewhere")
+        harness.xdotool(display, "key", "Return")
+        said("setting proxy ftp://elsewhere: ")
+        self.assertEqual(settings_file(), before)
+        self.assertNotEqual(running.driver.execute("return navigator.userAgent"), "Mine/4")
+
     def test_the_proxy_sees_the_requests(self):
         proxy = ForwardingProxy()
         self.addCleanup(proxy.close)

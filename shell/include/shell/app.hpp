@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -128,6 +129,18 @@ struct PageChoices {
   Appearance appearance = Appearance::System;
 };
 
+// One of the program's own settings as its Settings window shows it.
+struct SettingsField {
+  enum class Kind { Switch, Choice, Text, File };
+  std::string key;
+  std::string label;
+  Kind kind = Kind::Text;
+  std::vector<std::pair<std::string, std::string>> choices;  // Choice: each value, with its label
+  // As the program takes it back: "on"/"off" for a switch, a choice's
+  // value, the text, or a file's path ("none" for none).
+  std::string value;
+};
+
 // How the program lives in the session beyond its windows.
 struct SessionConduct {
   // Closing the main window hides it instead of ending the program: its
@@ -173,6 +186,9 @@ struct AppDescription {
   std::shared_ptr<const LinkOpener> link_opener;
   PageChoices page_choices;
   SessionConduct session;
+  // The program's own settings: with any, the application menu has
+  // Settings…, which opens a window of them (Handlers::on_setting_changed).
+  std::vector<SettingsField> settings;
 };
 
 struct Handlers {
@@ -184,6 +200,9 @@ struct Handlers {
   // choice applies at once, and the handler keeps it. Nothing is offered
   // without a handler.
   std::function<void()> on_background_chosen;
+  // The user changed a setting in the Settings window: when the change
+  // applies (a line the window shows), or why it was not made.
+  std::function<Result<std::string>(const std::string& key, const std::string& value)> on_setting_changed;
 };
 
 class App {
