@@ -84,9 +84,13 @@ void DesktopAppearance::on_read(GVariant* reply) {
 }
 
 void DesktopAppearance::apply() {
-  // The pages' prefers-color-scheme follows the windows' variant.
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-               windows_are_dark(chosen_, desktop_scheme_, toolkit_prefers_dark_) ? TRUE : FALSE, nullptr);
+  // The pages' prefers-color-scheme follows the windows' variant. Set only
+  // when it changes: each setting reloads the theme, which costs a start
+  // tens of milliseconds.
+  const gboolean dark = windows_are_dark(chosen_, desktop_scheme_, toolkit_prefers_dark_) ? TRUE : FALSE;
+  gboolean now = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &now, nullptr);
+  if (now != dark) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 }  // namespace shell::gtk
