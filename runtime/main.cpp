@@ -4,8 +4,11 @@
 
 #include <vellmark/build_config.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bundle_location.hpp"
 #include "common/app_config.hpp"
@@ -23,6 +26,7 @@
 #include "shell/open_address.hpp"
 #include "shell/process_paths.hpp"
 #include "site_app_identity.hpp"
+#include "start_arguments.hpp"
 
 namespace {
 
@@ -77,8 +81,10 @@ shell::AppDescription runtime_description(const vellmark::AppConfig& config) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vellmark;
+  const auto start = runtime::read_start_arguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (!start) return stop("Failed to read the command line", start.error());
   auto executable = shell::executable_path();
   if (!executable) return stop("Failed to find executable path", "the system did not report it");
   auto location = runtime::config_location(*executable);
@@ -104,6 +110,7 @@ int main() {
     }
   };
   auto description = runtime_description(*config);
+  description.handed_address = start->address;
   runtime::add_site_app_identity(description, facts, dirs);
   if (description.website_data) description.page_choices = runtime::page_choices(description.website_data->data);
   if (description.application_id.size() > desktop::longest_usable_app_id) {

@@ -191,7 +191,8 @@ class Create(unittest.TestCase):
         self.assertEqual(len(entries), 1)
         entry = self.read(entries[0], "r")
         self.assertIn("\nName=My Site\n", entry)
-        self.assertIn(f'\nExec="{bundle}/Contents/MacOS/VellmarkApp"\n', entry)
+        # A link opened with the app comes as its one argument.
+        self.assertIn(f'\nExec="{bundle}/Contents/MacOS/VellmarkApp" %u\n', entry)
         icons = glob.glob(os.path.join(self.home, ".local", "share", "icons", "hicolor", "*", "apps", "*.png"))
         self.assertEqual(len(icons), 3, icons)
 
