@@ -3,6 +3,7 @@ opened with it) or by `vellmark open`: pages of its site show in the app,
 other web addresses go to the default browser, anything else is refused.
 127.0.0.1 is the app's site and localhost another one."""
 
+import subprocess
 import unittest
 
 import harness
@@ -28,6 +29,10 @@ class HandedAddresses(SiteAppCase):
         self.assertEqual(second.wait(timeout=60), 0, second.stderr)
         return second.stderr
 
+    def command(self, *arguments):
+        return subprocess.run([harness.COMMAND, *arguments], env=self.xvfb.env(**self.last_env), capture_output=True,
+                              text=True, timeout=60)
+
     def href(self, running):
         return running.driver.execute("return location.href")
 
@@ -51,6 +56,17 @@ class HandedAddresses(SiteAppCase):
         self.assertEqual(read_lines(self.opened), [elsewhere])
         self.assertEqual(self.href(running), own)
         self.assertNotIn("/elsewhere?handed", self.site.requests)
+
+    def test_the_command_hands_over_too(self):
+        running = self.start()
+        app_id = "com.vellmark.Tab" + str(self.apps)
+        opened = self.command("open", app_id, self.site.url + "/same?by=command")
+        self.assertEqual((opened.returncode, opened.stderr), (0, ""))
+        harness.wait_for(lambda: self.href(running) == self.site.url + "/same?by=command",
+                         what="the main window to show the page")
+        refused = self.command("open", app_id, "file:///etc/passwd")
+        self.assertEqual((refused.returncode, refused.stderr.splitlines()), (1, [REFUSAL]))
+        self.assertEqual(len(self.windows(running)), 1)
 
     def test_typed_work_stays_and_the_page_opens_in_a_new_window(self):
         running = self.start("/form")
