@@ -3,6 +3,7 @@ opened with it) or by `vellmark open`: pages of its site show in the app,
 other web addresses go to the default browser, anything else is refused.
 127.0.0.1 is the app's site and localhost another one."""
 
+import os
 import subprocess
 import unittest
 
@@ -22,12 +23,15 @@ class HandedAddresses(SiteAppCase):
     def hand(self, address):
         """A second start of the running app with `address`: it hands it over
         and ends at once; answers what it said on standard error."""
-        # Without the trace, so that its lines are only what a user sees.
-        environment = {name: value for name, value in self.last_env.items() if name != "VELLMARK_DEBUG"}
-        second = harness.Program([self.app, "--", address], self.xvfb.env(**environment))
+        second = harness.Program([self.app, "--", address], self.quiet_env())
         self.addCleanup(second.kill)
         self.assertEqual(second.wait(timeout=60), 0, second.stderr)
         return second.stderr
+
+    def quiet_env(self):
+        """The app's environment without the trace: its lines are then only
+        what a user sees."""
+        return self.xvfb.env(**{name: value for name, value in self.last_env.items() if name != "VELLMARK_DEBUG"})
 
     def command(self, *arguments):
         return subprocess.run([harness.COMMAND, *arguments], env=self.xvfb.env(**self.last_env), capture_output=True,
@@ -66,6 +70,19 @@ class HandedAddresses(SiteAppCase):
                          what="the main window to show the page")
         refused = self.command("open", app_id, "file:///etc/passwd")
         self.assertEqual((refused.returncode, refused.stderr.splitlines()), (1, [REFUSAL]))
+        self.assertEqual(len(self.windows(running)), 1)
+
+    def test_a_link_opened_with_the_launcher_entry(self):
+        running = self.start()
+        entry = os.path.join(self.xvfb.home, ".local", "share", "applications",
+                             "com.vellmark.Tab" + str(self.apps) + ".desktop")
+        harness.wait_for(lambda: os.path.exists(entry), what="the launcher entry")
+        # As a file manager or another program opens a link with the app.
+        launched = subprocess.run(["gio", "launch", entry, self.site.url + "/same?launched"],
+                                  env=self.quiet_env(), capture_output=True, text=True, timeout=60)
+        self.assertEqual((launched.returncode, launched.stderr), (0, ""))
+        harness.wait_for(lambda: self.href(running) == self.site.url + "/same?launched",
+                         what="the main window to show the page")
         self.assertEqual(len(self.windows(running)), 1)
 
     def test_typed_work_stays_and_the_page_opens_in_a_new_window(self):
