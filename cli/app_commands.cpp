@@ -12,7 +12,9 @@
 #include "cli/made_apps/app_report.hpp"
 #include "cli/made_apps/app_running.hpp"
 #include "cli/made_apps/runtime_update.hpp"
+#include "common/child_process.hpp"
 #include "common/file_io.hpp"
+#include "common/handed_address_check.hpp"
 #include "common/key_file.hpp"
 #include "desktop/autostart.hpp"
 
@@ -218,6 +220,32 @@ Outcome run_set(const ChangeSetting& request, const desktop::XdgDirs& dirs, cons
   if (request.key != "start-at-login" && app_runs(app, dirs)) outcome.out += " (applies at its next start)";
   outcome.out += "\n";
   return outcome;
+}
+
+Outcome run_open(const OpenApp& request, const desktop::XdgDirs& dirs, const ThisVellmark& self) {
+  // Checked before anything starts: the app would only refuse it later,
+  // where nobody sees it.
+  if (request.address) {
+    if (const Status checked = check_handed_address(address_parts(*request.address)); !checked) {
+      return {exit_failed, "", "Not opened: " + shown(*request.address) + ": " + checked.error() + "\n"};
+    }
+  }
+  Picked picked = find_apps(dirs, self, request.app);
+  if (picked.refusal) return *picked.refusal;
+  const MadeApp& app = picked.apps.front();
+  const std::string name = shown(app.name);
+  // Only the bundle's own runtime, reached without links, is started.
+  if (!made_apps::bundle_holds_app(app)) {
+    return {exit_failed, "", name + ": " + shown(app.bundle.string()) + " no longer holds the app\n"};
+  }
+  std::vector<std::string> arguments;
+  if (request.address) arguments = {"--", *request.address};
+  if (const Status started = start_detached(made_apps::runtime_path(app.bundle), arguments); !started) {
+    return {
+        exit_failed, "",
+        name + ": cannot start " + shown(made_apps::runtime_path(app.bundle).string()) + ": " + started.error() + "\n"};
+  }
+  return {exit_done, "", ""};
 }
 
 }  // namespace vellmark::cli

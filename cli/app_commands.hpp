@@ -1,5 +1,5 @@
 #pragma once
-// `vellmark list`, `remove` and `update`: the apps made on this account, seen
+// `vellmark list`, `remove`, `update`, `settings`, `set` and `open`: the apps made on this account, seen
 // and looked after from a terminal or a script.
 #include <filesystem>
 #include <functional>
@@ -32,5 +32,8 @@ Outcome run_update(const UpdateApps& request, const desktop::XdgDirs& dirs, cons
 Outcome run_settings(const ShowSettings& request, const desktop::XdgDirs& dirs, const ThisVellmark& self);
 Outcome run_set(const ChangeSetting& request, const desktop::XdgDirs& dirs, const ThisVellmark& self,
                 const std::optional<std::filesystem::path>& autostart);
+
+// Starts the app's runtime, handing it the address once it is checked.
+Outcome run_open(const OpenApp& request, const desktop::XdgDirs& dirs, const ThisVellmark& self);
 
 }  // namespace vellmark::cli

@@ -138,12 +138,22 @@ Request read_set(const std::vector<std::string>& arguments) {
   return ChangeSetting{words.operands[0], words.operands[1], words.operands[2]};
 }
 
+Request read_open(const std::vector<std::string>& arguments) {
+  const Words words = split_words(arguments);
+  if (!words.options.empty()) return UsageError{"unknown option " + words.options[0]};
+  if (words.operands.empty() || words.operands.size() > 2)
+    return UsageError{"open takes one NAME or ID and at most one ADDRESS"};
+  OpenApp open{words.operands[0], std::nullopt};
+  if (words.operands.size() == 2) open.address = words.operands[1];
+  return open;
+}
+
 }  // namespace
 
 Request read_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return StartMaker{};
   if (asks_for_help(arguments)) {
-    for (const char* command : {"create", "list", "remove", "update", "settings", "set"}) {
+    for (const char* command : {"create", "list", "remove", "update", "settings", "set", "open"}) {
       if (arguments[0] == command) return ShowHelp{command};
     }
     return ShowHelp{};
@@ -159,6 +169,7 @@ Request read_command_line(const std::vector<std::string>& arguments) {
   if (first == "update") return read_update(arguments);
   if (first == "settings") return read_settings(arguments);
   if (first == "set") return read_set(arguments);
+  if (first == "open") return read_open(arguments);
   if (first.starts_with("-")) return UsageError{"unknown option " + first};
   return UsageError{"unknown command " + first};
 }

@@ -18,6 +18,7 @@ inline constexpr std::string_view usage_text =
     "       vellmark update [NAME|ID|--all]\n"
     "       vellmark settings NAME|ID [--json]\n"
     "       vellmark set NAME|ID KEY VALUE\n"
+    "       vellmark open NAME|ID [ADDRESS]\n"
     "       vellmark --help | --version\n";
 
 struct StartMaker {};
@@ -51,12 +52,16 @@ struct ChangeSetting {
   std::string key;
   std::string value;
 };
+struct OpenApp {
+  std::string app;
+  std::optional<std::string> address;  // a page to show; the app's own start page when absent
+};
 struct UsageError {
   std::string problem;
 };
 
 using Request = std::variant<StartMaker, ShowHelp, ShowVersion, CreateApp, ListApps, RemoveApps, UpdateApps,
-                             ShowSettings, ChangeSetting, UsageError>;
+                             ShowSettings, ChangeSetting, OpenApp, UsageError>;
 
 // `arguments` without the program name. --help anywhere before "--" asks
 // for help; "--" ends the options of create, so a NAME or URL may start with

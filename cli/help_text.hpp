@@ -15,6 +15,8 @@ inline constexpr std::string_view general_help =
     "  remove NAME|ID     take an app off this account\n"
     "  update [NAME|ID]   put this Vellmark's runtime into apps made earlier\n"
     "  settings NAME|ID   an app's own settings; set NAME|ID KEY VALUE changes one\n"
+    "  open NAME|ID [ADDRESS]\n"
+    "                     start an app, or show ADDRESS with it\n"
     "  --help             show this help (COMMAND --help: that command's)\n"
     "  --version          show the version\n"
     "\n"
@@ -95,12 +97,25 @@ inline constexpr std::string_view settings_help =
     "\n"
     "Exit status: 0 done, 1 failed, 2 arguments or value refused, or no such app.\n";
 
+inline constexpr std::string_view open_help =
+    "Usage: vellmark open NAME|ID [ADDRESS]\n"
+    "\n"
+    "Starts an app as its launcher does and returns once it has started; an app\n"
+    "that runs already comes to the front. With ADDRESS, a page of the app's\n"
+    "site is shown in the app, and any other web address in your default\n"
+    "browser. ADDRESS starts with http:// or https:// and holds no user name\n"
+    "or password.\n"
+    "\n"
+    "Exit status: 0 started, 1 failed or address refused, 2 arguments refused or\n"
+    "no such app.\n";
+
 inline std::string_view help_for(std::string_view command) {
   if (command == "create") return create_help;
   if (command == "list") return list_help;
   if (command == "remove") return remove_help;
   if (command == "update") return update_help;
   if (command == "settings" || command == "set") return settings_help;
+  if (command == "open") return open_help;
   return general_help;
 }
 

@@ -120,6 +120,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         } else if constexpr (std::is_same_v<Kind, cli::ChangeSetting>) {
           return report(
               with_home([&](const auto& dirs) { return cli::run_set(request, dirs, this_vellmark(), autostart()); }));
+        } else if constexpr (std::is_same_v<Kind, cli::OpenApp>) {
+          return report(with_home([&](const auto& dirs) { return cli::run_open(request, dirs, this_vellmark()); }));
         } else {
           std::cerr << "vellmark: " << request.problem << "\n" << cli::usage_text;
           return cli::exit_refused;

@@ -1,5 +1,5 @@
 # bash completion for vellmark: its commands, their options, and the IDs of
-# the apps made on this account for remove and update.
+# the apps made on this account for the commands that take one.
 
 _vellmark_app_ids() {
     # IDs hold letters, digits, '.', '-' and '_' only: safe to split on blanks.
@@ -9,7 +9,7 @@ _vellmark_app_ids() {
 _vellmark() {
     local current=${COMP_WORDS[COMP_CWORD]}
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W "create list remove update settings set --help --version" -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W "create list remove update settings set open --help --version" -- "$current")
         return
     fi
     local words
@@ -24,6 +24,9 @@ _vellmark() {
         remove) words="--keep-data --yes --missing --help $(_vellmark_app_ids)" ;;
         update) words="--all --help $(_vellmark_app_ids)" ;;
         settings) words="--json --help $(_vellmark_app_ids)" ;;
+        open)
+            ((COMP_CWORD == 2)) || return
+            words="--help $(_vellmark_app_ids)" ;;
         set)
             case $COMP_CWORD in
                 2) words="--help $(_vellmark_app_ids)" ;;

@@ -50,6 +50,38 @@ class FileActions {
   bool initialised_;
 };
 
+class SpawnAttributes {
+ public:
+  explicit SpawnAttributes(short flags) : error_(posix_spawnattr_init(&attributes_)), initialised_(error_ == 0) {
+    if (error_ == 0) error_ = posix_spawnattr_setflags(&attributes_, flags);
+  }
+  ~SpawnAttributes() {
+    if (initialised_) posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  int error() const { return error_; }
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+  int error_;
+  bool initialised_;
+};
+
+// argv for the spawn functions, which want mutable char*; `owned` holds the text.
+std::vector<char*> argument_vector(std::vector<std::string>& owned, const std::string& program,
+                                   const std::vector<std::string>& arguments) {
+  owned.reserve(arguments.size() + 1);
+  owned.push_back(program);
+  owned.insert(owned.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : owned) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // Waits until the child has ended or the time is up; true when it ended.
 // Its pidfd becomes readable when it ends, so nothing polls in a loop.
 bool ended_within(pid_t pid, std::chrono::milliseconds limit) {
@@ -78,13 +110,8 @@ Result<int> run_and_wait(const ChildRun& run) {
   actions.close_from(STDERR_FILENO + 1);
   if (actions.error() != 0) return Error{system_text(actions.error())};
 
-  std::vector<std::string> owned;  // posix_spawn wants mutable char*
-  owned.reserve(run.arguments.size() + 1);
-  owned.push_back(run.program);
-  owned.insert(owned.end(), run.arguments.begin(), run.arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : owned) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> owned;
+  std::vector<char*> argv = argument_vector(owned, run.program, run.arguments);
 
   pid_t pid = 0;
   // The spawn functions report a failed exec as their own result, so a
@@ -152,6 +179,36 @@ Status start_keeper(const std::vector<int>& held, const std::vector<int>& watche
   }
   // The copy's own end: it runs nothing of the program's after the fork.
   ::_exit(0);
+}
+
+Status start_detached(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  FileActions actions;
+  actions.open_null(STDIN_FILENO, O_RDONLY);
+  actions.open_null(STDOUT_FILENO, O_WRONLY);
+  actions.open_null(STDERR_FILENO, O_WRONLY);
+  actions.close_from(STDERR_FILENO + 1);
+  if (actions.error() != 0) return Error{system_text(actions.error())};
+  const SpawnAttributes attributes(POSIX_SPAWN_SETSID);
+  if (attributes.error() != 0) return Error{system_text(attributes.error())};
+  std::vector<std::string> owned;
+  std::vector<char*> argv = argument_vector(owned, program.string(), arguments);
+
+  // A go-between starts it and ends at once, so that nothing here has to
+  // wait for the program; its exit code is the spawn's error number.
+  const pid_t between = ::fork();
+  if (between < 0) return Error{system_text(errno)};
+  if (between == 0) {
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
+    ::_exit(std::min(error, 255));
+  }
+  int status = 0;
+  while (waitpid(between, &status, 0) < 0) {
+    if (errno != EINTR) return Error{system_text(errno)};
+  }
+  if (!WIFEXITED(status)) return Error{describe_wait_status(status)};
+  if (WEXITSTATUS(status) != 0) return Error{system_text(WEXITSTATUS(status))};
+  return Status::ok();
 }
 
 bool exited_cleanly(int wait_status) { return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0; }

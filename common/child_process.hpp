@@ -47,6 +47,13 @@ Result<int> run_and_wait(const ChildRun& run);
 // error is the system's description.
 Status start_keeper(const std::vector<int>& held, const std::vector<int>& watched, std::chrono::milliseconds limit);
 
+// Starts `program` (a path, never looked up) in a session of its own with
+// its standard streams on /dev/null, and returns once it has started,
+// without waiting for it: it is no child of this process, and it outlives
+// this process and the terminal. The error is the system's description of
+// why it could not be started.
+Status start_detached(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
 // True when the status is a normal exit with code 0.
 bool exited_cleanly(int wait_status);
 

@@ -26,6 +26,8 @@ std::optional<std::string> render_autostart_entry(const fs::path& bundle, const 
   LauncherEntry entry = site_app_entry(bundle, app_id, name, url);
   entry.own_keys.clear();
   entry.arguments = {std::string(at_login_argument)};
+  // The session hands it no address.
+  entry.takes_address = false;
   return render_desktop_entry(entry);
 }
 

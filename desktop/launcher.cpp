@@ -62,7 +62,10 @@ LauncherEntry site_app_entry(const fs::path& bundle, const std::string& app_id, 
           std::string(url),
           {{std::string(bundle_key), bundle.string()},
            {std::string(app_id_key), app_id},
-           {std::string(address_key), std::string(url)}}};
+           {std::string(address_key), std::string(url)}},
+          {},
+          // A link opened with the app from a file manager or another program.
+          true};
 }
 
 LauncherPaths launcher_paths(const XdgDirs& dirs, std::string_view dbus_id) {

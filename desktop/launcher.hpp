@@ -28,7 +28,8 @@ inline constexpr std::string_view app_id_key = "X-Vellmark-Id";
 inline constexpr std::string_view address_key = "X-Vellmark-Address";
 
 // The launcher entry of a site app: its runtime, named by its D-Bus style id
-// (icon and window class), its address as the comment, and our marks.
+// (icon and window class), its address as the comment, and our marks; it
+// takes an address to show.
 LauncherEntry site_app_entry(const std::filesystem::path& bundle, const std::string& app_id, std::string_view name,
                              std::string_view url);
 

@@ -4,8 +4,11 @@
 
 #include <vellmark/build_config.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bundle_location.hpp"
 #include "common/app_config.hpp"
@@ -24,6 +27,7 @@
 #include "shell/open_address.hpp"
 #include "shell/process_paths.hpp"
 #include "site_app_identity.hpp"
+#include "start_arguments.hpp"
 
 namespace {
 
@@ -78,8 +82,10 @@ shell::AppDescription runtime_description(const vellmark::AppConfig& config) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vellmark;
+  const auto start = runtime::read_start_arguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (!start) return stop("Failed to read the command line", start.error());
   auto executable = shell::executable_path();
   if (!executable) return stop("Failed to find executable path", "the system did not report it");
   auto location = runtime::config_location(*executable);
@@ -109,13 +115,14 @@ int main() {
     }
   };
   auto description = runtime_description(*config);
+  description.handed_address = start->address;
   runtime::add_site_app_identity(description, facts, dirs);
   shell::Handlers handlers;
   if (description.website_data) {
     const std::filesystem::path data = description.website_data->data;
     const app_settings::AppSettings settings = runtime::read_app_settings(data);
     description.page_choices = runtime::page_choices(data, settings);
-    description.session = runtime::session_conduct(settings, false);
+    description.session = runtime::session_conduct(settings, start->at_login);
     description.settings = runtime::settings_fields(settings);
     const app_settings::SettingsPlace place{
         data,          desktop::autostart_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")),

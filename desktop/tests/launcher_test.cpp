@@ -110,7 +110,9 @@ TEST_F(Launcher, RegisterWritesTheEntryAndThreeIcons) {
                                                        "https://example.com/",
                                                        {{"X-Vellmark-Bundle", bundle.string()},
                                                         {"X-Vellmark-Id", app_id},
-                                                        {"X-Vellmark-Address", "https://example.com/"}}}));
+                                                        {"X-Vellmark-Address", "https://example.com/"}},
+                                                       {},
+                                                       true}));
   // The first element of each size wins: the @2x image of the size below.
   EXPECT_EQ(read_bytes(p.icons[0]), element_data(elements, "ic07"));
   EXPECT_EQ(read_bytes(p.icons[1]), element_data(elements, "ic13"));

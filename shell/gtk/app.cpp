@@ -29,6 +29,7 @@ GtkApp::GtkApp(GtkApplication* application, AppDescription description, Handlers
 
 GtkApp::~GtkApp() {
   ending_ = true;
+  g_cancellable_cancel(asking_pages_.get());
   // Windows unregister themselves on destroy; none may outlive the app.
   while (!windows_.empty()) gtk_widget_destroy(windows_.back()->widget());
 }
@@ -67,7 +68,14 @@ Status GtkApp::build() {
   }
   if (has_conduct(&SiteConduct::unread_count)) unread_badge_ = std::make_unique<UnreadBadge>(*this);
   if (description_.session.runs_in_background) keep_running_in_background();
-  for (const auto& def : description_.windows) {
+  std::vector<WindowDef> defs = description_.windows;
+  // The address this start was handed: a window that has only just opened
+  // has nothing to lose, so a page of the site is where the main one opens.
+  const WindowDef* main = main_def();
+  if (main && description_.handed_address && place_handed(*description_.handed_address) == HandedPlace::App) {
+    defs[static_cast<std::size_t>(main - description_.windows.data())].url = *description_.handed_address;
+  }
+  for (const auto& def : defs) {
     auto created = create_window(def);
     if (!created) return Error{created.error()};
   }

@@ -14,6 +14,7 @@
 #include "common/glib_owner.hpp"
 #include "desktop_appearance.hpp"
 #include "download_allowance.hpp"
+#include "handed_address.hpp"
 #include "leave_question.hpp"
 #include "local_files.hpp"
 #include "menu_model.hpp"
@@ -329,6 +330,12 @@ class GtkApp final : public App {
   bool starts_hidden(const std::string& label) const;
   void offer_background(GtkWebWindow& window);
   void keep_running_in_background();
+  // An address that a later start of the program handed over
+  // (handed_addresses.cpp): a page of the site loads in the main window,
+  // which comes to the front, unless its page has something to lose (a
+  // field the user changed, an editor with the focus); then a new window
+  // of the site shows it.
+  void show_handed(const std::string& address);
 
  private:
   void register_schemes();
@@ -373,12 +380,30 @@ class GtkApp final : public App {
   // Last in this list: it writes at its end, while the context still runs.
   std::unique_ptr<SessionCookies> session_cookies_;
 
+  // The main window's definition: its site is the one handed addresses
+  // are measured against.
+  const WindowDef* main_def() const;
+  // Where a handed address goes; the default browser and a refusal are
+  // dealt with here, App is left to the caller.
+  HandedPlace place_handed(const std::string& address);
+  void show_in_new_window(const std::string& address);
+  // Pages asked about a handed address; cancelled as the program ends.
+  GObjectPtr<GCancellable> asking_pages_{g_cancellable_new()};
+  int handed_windows_ = 0;
+
   void ask_next_to_close();
   void install_notification_action();
   void check_spelling();
   void notification_clicked(const std::string& target);
   void initialize_notification_permissions();
 };
+
+// "Not opened: <address>: <reason>", one line on standard error.
+void say_not_opened(const std::string& address, const std::string& reason);
+
+// Hands `address` to the default browser through `opener` (none: nothing
+// happens); the caller does not wait.
+void hand_to_browser(const std::shared_ptr<const LinkOpener>& opener, const std::string& address);
 
 // A web context that keeps sites' data in `folders`, or nothing at all;
 // `takes_writes` says whether the data folder took a write.

@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "backend.hpp"
 #include "common/error_line.hpp"
+#include "common/handed_address_check.hpp"
 #include "data_folder_lock.hpp"
 #include "gpu_probe.hpp"
 
@@ -55,6 +57,38 @@ void on_activate(GtkApplication* application, gpointer data) {
   if (!launch->status) g_application_quit(G_APPLICATION(application));
 }
 
+// An address from a later start of the program (its own start placed the
+// one it was given as the windows were made).
+void on_open(GApplication*, GFile** files, gint count, gchar*, gpointer data) {
+  auto* launch = static_cast<Launch*>(data);
+  if (!launch->app || !launch->status) return;
+  for (gint i = 0; i < count; ++i) {
+    const gtk::GCharPtr address(g_file_get_uri(files[i]));
+    if (address) launch->app->show_handed(address.get());
+  }
+}
+
+// This start's address goes to the process that runs: refused ones are
+// said here, to whoever started this one, and never handed over. It goes
+// from within the run, which leaves the bus cleanly once it is sent.
+void hand_over(GApplication* application, std::string address) {
+  g_signal_connect(application, "handle-local-options",
+                   G_CALLBACK(+[](GApplication* running, GVariantDict*, gpointer data) -> gint {
+                     const std::string& address = *static_cast<std::string*>(data);
+                     const Status checked = vellmark::check_handed_address(vellmark::address_parts(address));
+                     if (!checked) {
+                       gtk::say_not_opened(address, checked.error());
+                       return 0;
+                     }
+                     const gtk::GObjectPtr<GFile> file(g_file_new_for_uri(address.c_str()));
+                     GFile* files[] = {file.get()};
+                     g_application_open(running, files, 1, "");
+                     return 0;  // done: nothing is activated
+                   }),
+                   &address);
+  g_application_run(application, 0, nullptr);
+}
+
 // A session log-out, `kill` or a closed terminal ends the program as Quit
 // does: through the event loop, so every window closes and whatever is kept
 // at closing gets written; the program then ends with status 0. Answers the
@@ -94,13 +128,17 @@ Status run(AppDescription description, Handlers handlers) {
   if (!id.empty()) gdk_set_program_class(id.c_str());
 
   gtk::GObjectPtr<GtkApplication> application(
-      gtk_application_new(id.empty() ? nullptr : id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+      gtk_application_new(id.empty() ? nullptr : id.c_str(), G_APPLICATION_HANDLES_OPEN));
   GError* failure = nullptr;
   if (!g_application_register(G_APPLICATION(application.get()), nullptr, &failure)) {
     gtk::GErrorPtr owned(failure);
     return Error{failure ? failure->message : "cannot register the application"};
   }
   if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
+    if (description.handed_address) {
+      hand_over(G_APPLICATION(application.get()), *description.handed_address);
+      return Status::ok();
+    }
     // Asks the running process to show itself, then leaves the bus cleanly.
     g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     return Status::ok();
@@ -124,6 +162,7 @@ Status run(AppDescription description, Handlers handlers) {
   Launch launch{
       G_APPLICATION(application.get()), std::move(description), std::move(handlers), gpu, nullptr, Status::ok()};
   g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &launch);
+  g_signal_connect(application.get(), "open", G_CALLBACK(on_open), &launch);
   const auto signal_sources = quit_on_signals(launch);
   g_application_run(G_APPLICATION(application.get()), 0, nullptr);
   for (guint source : signal_sources) g_source_remove(source);

@@ -3,21 +3,15 @@
 // it from another program, or `vellmark open`): a page of its own site is
 // shown in the app, any other web address goes to the default browser, and
 // anything else is refused with its reason.
-#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "common/handed_address_check.hpp"
 #include "site_rule.hpp"
 
 namespace shell {
 
-// The parts of the address the decision needs, as a URI parser gave them.
-struct HandedAddress {
-  std::string scheme;  // lower case
-  std::string host;
-  bool has_user_info = false;
-  std::size_t length = 0;  // of the whole address, in bytes
-};
+using HandedAddress = vellmark::AddressParts;
 
 enum class HandedPlace { App, DefaultBrowser, Refused };
 

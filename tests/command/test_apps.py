@@ -545,6 +545,65 @@ if __name__ == "__main__":
     unittest.main()
 
 
+class Open(unittest.TestCase):
+    """vellmark open starts the app's own runtime, here one that notes its
+    arguments, once the address has passed the checks the app makes."""
+
+    def setUp(self):
+        self.home = Home(self.addCleanup)
+        self.bundle = self.home.create("Mail", "https://mail.example.com/")
+        self.runtime = os.path.join(self.bundle, "Contents", "MacOS", "VellmarkApp")
+        self.noted = os.path.join(self.home.path, "arguments.json")
+        with open(self.runtime, "w") as f:
+            f.write("#!/usr/bin/python3\nimport json, sys\n"
+                    f"json.dump(sys.argv[1:], open({self.noted!r} + '.part', 'w'))\n"
+                    f"import os; os.rename({self.noted!r} + '.part', {self.noted!r})\n")
+
+    def started_with(self):
+        harness.wait_for(lambda: os.path.exists(self.noted), what="the runtime to start")
+        with open(self.noted) as f:
+            arguments = json.load(f)
+        os.remove(self.noted)
+        return arguments
+
+    def test_starts_the_runtime_with_the_address(self):
+        for wanted, arguments in [(["Mail"], []),
+                                  (["com.vellmark.Mail", "https://mail.example.com/inbox?id=1"],
+                                   ["--", "https://mail.example.com/inbox?id=1"]),
+                                  # Another site's page too: the app hands it to the browser.
+                                  (["Mail", "http://example.org/"], ["--", "http://example.org/"])]:
+            with self.subTest(wanted):
+                ran = self.home.run("open", *wanted)
+                self.assertEqual((ran.returncode, ran.stdout, ran.stderr), (0, "", ""))
+                self.assertEqual(self.started_with(), arguments)
+
+    def test_refusals_start_nothing(self):
+        for arguments, status, said in [
+                (["Post"], 2, "No app made with Vellmark is called Post\n"),
+                (["Mail", "file:///etc/passwd"], 1,
+                 "Not opened: file:///etc/passwd: only http and https addresses are opened\n"),
+                (["Mail", "https://me:secret@mail.example.com/"], 1,
+                 "Not opened: https://me:secret@mail.example.com/: "
+                 "an address with a user name or password is not opened\n"),
+                # A terminal gets no control character from the address.
+                (["Mail", "file:///\x1b[2J"], 1,
+                 "Not opened: file:///?[2J: only http and https addresses are opened\n")]:
+            with self.subTest(arguments):
+                ran = self.home.run("open", *arguments)
+                self.assertEqual((ran.returncode, ran.stderr), (status, said))
+                # Refused before anything starts.
+                self.assertFalse(os.path.exists(self.noted))
+
+    def test_a_runtime_that_is_a_link_is_not_started(self):
+        elsewhere = os.path.join(self.home.path, "elsewhere")
+        os.rename(self.runtime, elsewhere)
+        os.symlink(elsewhere, self.runtime)
+        ran = self.home.run("open", "Mail")
+        self.assertEqual(ran.returncode, 1)
+        self.assertEqual(ran.stderr, f"Mail: {self.bundle} no longer holds the app\n")
+        self.assertFalse(os.path.exists(self.noted))
+
+
 class Settings(unittest.TestCase):
     """vellmark settings and set over an app's settings file."""
 

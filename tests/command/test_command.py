@@ -23,6 +23,7 @@ USAGE = ("Usage: vellmark\n"
          "       vellmark update [NAME|ID|--all]\n"
          "       vellmark settings NAME|ID [--json]\n"
          "       vellmark set NAME|ID KEY VALUE\n"
+         "       vellmark open NAME|ID [ADDRESS]\n"
          "       vellmark --help | --version\n")
 
 # The form's messages, word for word.
@@ -74,6 +75,10 @@ class Arguments(unittest.TestCase):
             ("update two", ["update", "A", "B"], 2, "", usage_error("update takes one NAME or ID, or --all")),
             ("update a name and all", ["update", "--all", "A"], 2, "",
              usage_error("update takes one NAME or ID, or --all")),
+            ("open alone", ["open"], 2, "", usage_error("open takes one NAME or ID and at most one ADDRESS")),
+            ("open three", ["open", "A", "http://ab/", "C"], 2, "",
+             usage_error("open takes one NAME or ID and at most one ADDRESS")),
+            ("open option", ["open", "--new-window", "A"], 2, "", usage_error("unknown option --new-window")),
             ("empty name", ["create", "", "http://ab"], 2, "", EMPTY_NAME),
             ("empty name and address", ["create", "", ""], 2, "", EMPTY_NAME),
             ("digit in the name", ["create", "Site2", "http://ab"], 2, "", NAME_RULE),
@@ -120,6 +125,7 @@ class Arguments(unittest.TestCase):
             (["remove", "Mail", "--help"], "Usage: vellmark remove NAME|ID", "  --keep-data "),
             (["update", "-h"], "Usage: vellmark update [NAME|ID|--all]\n", "A running app is not updated."),
             (["set", "--help"], "Usage: vellmark settings NAME|ID [--json]\n", "  start-at-login   on or off"),
+            (["open", "Mail", "--help"], "Usage: vellmark open NAME|ID [ADDRESS]\n", "default\nbrowser"),
         ]
         for args, start, line in cases:
             with self.subTest(args=args):
@@ -191,7 +197,8 @@ class Create(unittest.TestCase):
         self.assertEqual(len(entries), 1)
         entry = self.read(entries[0], "r")
         self.assertIn("\nName=My Site\n", entry)
-        self.assertIn(f'\nExec="{bundle}/Contents/MacOS/VellmarkApp"\n', entry)
+        # A link opened with the app comes as its one argument.
+        self.assertIn(f'\nExec="{bundle}/Contents/MacOS/VellmarkApp" %u\n', entry)
         icons = glob.glob(os.path.join(self.home, ".local", "share", "icons", "hicolor", "*", "apps", "*.png"))
         self.assertEqual(len(icons), 3, icons)
 

@@ -138,24 +138,36 @@ class BrokenConfigs(harness.DisplayFixture, unittest.TestCase):
                 file.write(content)
         return executable
 
+    def assert_stops(self, argv, message):
+        watch = MapWatch(self.xvfb.display)
+        self.addCleanup(watch.close)
+        program = harness.Program(argv, self.xvfb.env())
+        self.addCleanup(program.kill)
+        display = self.xvfb.display
+        dialog = harness.wait_for(lambda: program.alive() and harness.windows_named(display, "My Site"),
+                                  timeout=60, what="the error dialog")[0]
+        self.assertEqual(program.output(), message)
+        self.assertIsNone(program.process.poll(), "the program waits for the dialog")
+        harness.xdotool(self.xvfb.display, "windowfocus", "--sync", dialog)
+        harness.xdotool(self.xvfb.display, "key", "Return")
+        status = program.wait()
+        self.assertEqual((status, program.stderr, program.stdout), (101, message, ""))
+        self.assertEqual(watch.stop(), 1, "the dialog is the only window")
+
     def test_unreadable_configs_stop_with_101_a_message_and_a_dialog(self):
         for what, content, message in self.CASES:
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
-                executable = self.broken_bundle(folder, content)
-                watch = MapWatch(self.xvfb.display)
-                self.addCleanup(watch.close)
-                program = harness.Program([executable], self.xvfb.env())
-                self.addCleanup(program.kill)
-                display = self.xvfb.display
-                dialog = harness.wait_for(lambda: program.alive() and harness.windows_named(display, "My Site"),
-                                          timeout=60, what="the error dialog")[0]
-                self.assertEqual(program.output(), message)
-                self.assertIsNone(program.process.poll(), "the program waits for the dialog")
-                harness.xdotool(self.xvfb.display, "windowfocus", "--sync", dialog)
-                harness.xdotool(self.xvfb.display, "key", "Return")
-                status = program.wait()
-                self.assertEqual((status, program.stderr, program.stdout), (101, message, ""))
-                self.assertEqual(watch.stop(), 1, "the dialog is the only window")
+                self.assert_stops([self.broken_bundle(folder, content)], message)
+
+    def test_a_command_line_it_cannot_read_stops_it_the_same_way(self):
+        # GTK's own options among them: GTK never sees the command line.
+        for arguments, problem in [(["--display=:9999"], "unknown option --display=:9999"),
+                                   (["--at-login", "--help"], "unknown option --help"),
+                                   (["http://127.0.0.1:9/a", "http://127.0.0.1:9/b"],
+                                    "one address at a time is opened")]:
+            with self.subTest(arguments), tempfile.TemporaryDirectory() as folder:
+                self.assert_stops([self.broken_bundle(folder, self.VALID), *arguments],
+                                  "Failed to read the command line: " + problem + "\n")
 
     def test_without_a_display_only_the_line(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -374,16 +386,17 @@ class StartAndEnd(harness.SiteFixture, unittest.TestCase):
                 finally:
                     self.end_all()
 
-    def test_arguments_change_nothing_and_quit_ends_with_0(self):
+    def test_an_address_that_is_no_web_page_changes_nothing_and_quit_ends_with_0(self):
         executable, config = make_bundle(self.new_folder())
         write_config(config, self.site.url + "/configured", "Configured")
-        # Each of these would change the start if anything read the command line.
-        argv = [executable, "--help", "--display=:9999", "--title=Argument", self.site.url + "/argument"]
+        # After "--" a GTK option is an address, and no web page.
+        argv = [executable, "--at-login", "--", "--title=Argument"]
         program, window = self.start(argv, "Configured")
         harness.wait_for(lambda: "/configured" in self.site.requests, what="the configured site")
         self.assertEqual(managed_windows(self.xvfb.display), [window])
-        self.assertNotIn("/argument", self.site.requests)
         self.end_with(program, window, "ctrl+q")
+        self.assertIn("Not opened: --title=Argument: only http and https addresses are opened",
+                      program.stderr.splitlines())
 
 
 if __name__ == "__main__":

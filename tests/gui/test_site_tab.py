@@ -87,15 +87,16 @@ class SiteAppCase(harness.SiteAppsFixture, unittest.TestCase):
         if cls.WINDOW_MANAGER:
             harness.start_window_manager(cls)
 
-    def start(self, path="/", **env):
+    def start(self, path="/", arguments=(), **env):
         type(self).apps += 1
         name = "Tab " + "ABCDEFGHIJKLMNOP"[self.apps]
         app = make_bundle(self.folder, name, "com.vellmark.Tab" + str(self.apps), self.site.url + path)
         environment = {**self.bus.env(), "PATH": self.folder + os.pathsep + os.environ["PATH"],
                        "VELLMARK_DEBUG": "1", **env}
-        running = RunningApp(self.xvfb, [app], environment)
+        running = RunningApp(self.xvfb, [app, *arguments], environment)
         self.addCleanup(running.close)
         self.title = name
+        self.app = app
         self.last_env = environment
         return running
 

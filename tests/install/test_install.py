@@ -142,13 +142,17 @@ class InstalledTree(unittest.TestCase):
             # the words typed so far, what completes the last one
             (["vellmark", "re"], ["remove"]),
             (["vellmark", "create", "Mail", "https://mail.example.com/", "--icon", "si"], ["site"]),
-            (["vellmark", ""], ["create", "list", "remove", "update", "settings", "set", "--help", "--version"]),
+            (["vellmark", ""],
+             ["create", "list", "remove", "update", "settings", "set", "open", "--help", "--version"]),
             (["vellmark", "list", "--"], ["--json", "--help"]),
             (["vellmark", "remove", "--k"], ["--keep-data"]),
             (["vellmark", "remove", "com."], ["com.vellmark.Mail"]),
             (["vellmark", "update", ""], ["--all", "--help", "com.vellmark.Mail"]),
             (["vellmark", "set", "com.vellmark.Mail", "start"], ["start-at-login"]),
             (["vellmark", "set", "com.vellmark.Mail", "appearance", ""], ["system", "light", "dark"]),
+            (["vellmark", "open", ""], ["--help", "com.vellmark.Mail"]),
+            # An address is the user's own to type.
+            (["vellmark", "open", "com.vellmark.Mail", ""], []),
         ]
         for words, expected in cases:
             with self.subTest(words=words):

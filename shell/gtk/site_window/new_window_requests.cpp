@@ -1,10 +1,6 @@
 #include "site_window/new_window_requests.hpp"
 
-#include <thread>
-
 #include "backend.hpp"
-#include "common/error_line.hpp"
-#include "shell/open_address.hpp"
 
 namespace shell::gtk {
 
@@ -44,14 +40,7 @@ NewWindowPlace NewWindowRequests::place_of(WebKitNavigationAction* action, bool 
 }
 
 void NewWindowRequests::open_in_browser(const std::string& address) const {
-  const auto opener = window_.gtk_app().description().link_opener;
-  if (!opener) return;
-  // The opener waits for its program; the window does not.
-  std::thread([opener, address] {
-    if (auto opened = opener->open(address); !opened) {
-      vellmark::say_line({"Failed to open URL: ", opened.error()});
-    }
-  }).detach();
+  hand_to_browser(window_.gtk_app().description().link_opener, address);
 }
 
 gboolean NewWindowRequests::decide(WebKitPolicyDecision* decision) {

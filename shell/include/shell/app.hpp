@@ -189,6 +189,12 @@ struct AppDescription {
   // The program's own settings: with any, the application menu has
   // Settings…, which opens a window of them (Handlers::on_setting_changed).
   std::vector<SettingsField> settings;
+  // An address this start was asked to show (a link handed over by the
+  // desktop or the command): a page of the main window's site is shown in
+  // a window of the program, another web address goes to the default
+  // browser, anything else is refused with a line on standard error. A
+  // start that finds the program running hands it over to that process.
+  std::optional<std::string> handed_address;
 };
 
 struct Handlers {
@@ -220,7 +226,7 @@ class App {
 // event loop until the last window is gone. An error means the application
 // could not be built. When another process already runs under the same
 // application id, that one is brought to the front and this call returns at
-// once without error.
+// once without error, having handed it the description's handed_address.
 Status run(AppDescription description, Handlers handlers);
 
 // Shows a modal error message titled `title` and returns once the user has
