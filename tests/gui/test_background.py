@@ -152,6 +152,23 @@ class StatusIcon(BackgroundCase):
         self.host.ask(f"click {quit_entry}", "clicked")
         self.assertEqual(running.program.wait(timeout=60), 0)
 
+    def test_a_start_at_login_stays_hidden_until_asked_for(self):
+        self.keep_settings(["background=on"])
+        before = len(self.host.of_kind("item"))
+        running = self.start(arguments=["--at-login"])
+        self.wait_trace(running, "started hidden; the app runs in the background")
+        harness.wait_for(lambda: len(self.host.of_kind("item")) > before, what="the status icon")
+        self.assertTrue(self.hidden(running))
+        again = harness.Program([running.program.process.args[0]], self.xvfb.env(**self.last_env))
+        self.addCleanup(again.kill)
+        self.assertEqual(again.wait(timeout=60), 0, again.stderr)
+        self.window(running)
+
+    def test_a_start_at_login_shows_an_app_that_ends_with_its_window(self):
+        running = self.start(arguments=["--at-login"])
+        self.window(running)
+        self.assertNotIn("started hidden", running.program.output())
+
     def test_no_icon_while_the_app_ends_with_its_window(self):
         before = len(self.host.of_kind("item"))
         running = self.start()
