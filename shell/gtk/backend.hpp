@@ -122,6 +122,9 @@ class GtkWebWindow final : public Window {
   // one that a pop-up's first navigation became goes to the window that
   // opened it, and the pop-up closes.
   void take_download(WebKitDownload* download);
+  // The user just answered a site: the window's pages learn the kept
+  // answers, the page in view at once (permissions.cpp).
+  void take_new_answers();
   // Asks in a bar whether the page's site may do `kind`; the answer is
   // kept (permissions.cpp).
   void ask_permission(PermissionKind kind, const std::string& origin);
@@ -150,7 +153,10 @@ class GtkWebWindow final : public Window {
   bool download_allowed(WebKitDownload* download);
   // Permissions (permissions.cpp): sites that ask again get the answer the
   // user already gave.
-  void add_kept_answers();
+  // The user's kept notification answers, which every page of the window
+  // learns from its first script on (permissions.cpp); the script's text,
+  // empty when no answer is kept.
+  std::string add_kept_answers();
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data);
   static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data);
   // The spell checker's guesses, said in the trace.
@@ -217,6 +223,7 @@ class GtkWebWindow final : public Window {
   std::unique_ptr<KeptWindowState> kept_state_;  // for a window that keeps it
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
+  vellmark::GLibOwner<WebKitUserScript, webkit_user_script_unref> kept_answers_;
   bool committed_ = false;
   bool closing_ = false;
   bool close_asked_ = false;  // the page is being asked to let the window close

@@ -122,6 +122,9 @@ class PermissionBar {
       GtkApp& app = self->window_.gtk_app();
       for (PermissionKind kind : self->kinds_) app.site_permissions().set(self->origin_.text, kind, answer);
       app.save_site_permissions();
+      for (GtkWebWindow* window : app.windows()) {
+        if (window->conduct().permissions) window->take_new_answers();
+      }
       app.trace(self->window_.label(), "the user answers " + self->origin_.text + ": " +
                                            (answer == PermissionAnswer::Allow ? "allow" : "block"));
       auto answered = std::move(self->answered_);
@@ -145,19 +148,33 @@ class PermissionBar {
 
 }  // namespace
 
-void GtkWebWindow::add_kept_answers() {
+std::string GtkWebWindow::add_kept_answers() {
+  if (kept_answers_) {
+    webkit_user_content_manager_remove_script(content_manager_.get(), kept_answers_.get());
+    kept_answers_.reset();
+  }
   SitePermissions& permissions = app_.site_permissions();
   nlohmann::json kept = nlohmann::json::object();
   for (auto [answer, state] : {std::pair{PermissionAnswer::Allow, "granted"}, {PermissionAnswer::Block, "denied"}}) {
     for (const auto& origin : permissions.origins(PermissionKind::Notifications, answer)) kept[origin] = state;
   }
-  if (kept.empty()) return;
+  if (kept.empty()) return "";
   std::string text(kept_answer_script);
   text.replace(text.rfind("KEPT"), 4, kept.dump());
-  WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_manager_.get(), script);
-  webkit_user_script_unref(script);
+  kept_answers_.reset(webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content_manager_.get(), kept_answers_.get());
+  return text;
+}
+
+void GtkWebWindow::take_new_answers() {
+  // The page in view asks again before each notification too, without the
+  // user's click, which the engine answers "denied": it hears the answer now,
+  // not only from its next load.
+  const std::string text = add_kept_answers();
+  if (text.empty()) return;
+  webkit_web_view_evaluate_javascript(web_view_, text.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  app_.trace(label_, "the page hears the kept answers");
 }
 
 gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {

@@ -596,6 +596,12 @@ class PermissionsAndNotifications(SiteAppCase):
         self.desktop.click(shown["id"])
         harness.wait_for(lambda: running.driver.execute("return window.clicked") == ["New mail"],
                          what="the page to hear of the click")
+        # A site that asks again before each mail, with no click of the
+        # user's, has the answer at once in the same run too (the engine
+        # alone would say "denied").
+        self.assertEqual(running.driver.execute_async("mail('Same run', 'From Al').then(arguments[0])"), "granted")
+        harness.wait_for(lambda: [n for n in self.desktop.of_kind("notify") if n["summary"] == "Same run"],
+                         what="the same run's next notification")
         self.assertEqual(running.end(signal.SIGTERM), 0)
 
         # The next launch knows the answer from the page's first script on,
