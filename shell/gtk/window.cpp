@@ -552,7 +552,13 @@ gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, gpoin
     self->app_.trace(self->label_, std::string("key ") + name + " left by the page");
   }
   if (self->conduct_.browser_keys && self->keys_->take(event)) return TRUE;
-  if (!gtk_window_activate_key(window, event)) self->app_.trace(self->label_, "no shortcut of the window's takes it");
+  // A mnemonic is also looked up where GTK keeps them: its table of keys is
+  // brought up to date only when the loop is idle, so a bar that has just
+  // come (a download's Cancel) would miss a key pressed on a busy loop.
+  const auto modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  if (!gtk_window_activate_key(window, event) && !gtk_window_mnemonic_activate(window, event->keyval, modifiers)) {
+    self->app_.trace(self->label_, "no shortcut of the window's takes it");
+  }
   // Handled either way: the window's own handler would hand the key to the
   // view once more.
   return TRUE;
