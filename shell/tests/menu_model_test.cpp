@@ -38,9 +38,8 @@ TEST(StandardMenus, SettingsFollowAboutWhereThereAreAny) {
                     "Hide Others", "Show All", "-", "Quit Mail"}));
   EXPECT_EQ(with.front().items[2].shortcut.key, "comma");
   EXPECT_TRUE(with.front().items[2].shortcut.primary);
-  for (const auto& item : shell::standard_menus("VellmarkApp", "Mail").front().items) {
-    EXPECT_NE(item.action, shell::MenuAction::Settings);
-  }
+  const auto without = shell::standard_menus("VellmarkApp", "Mail");
+  for (const auto& item : without.front().items) EXPECT_NE(item.action, shell::MenuAction::Settings);
 }
 
 TEST(StandardMenus, TheStatusIconShowsTheProgramOrQuitsIt) {
