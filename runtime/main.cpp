@@ -105,11 +105,11 @@ int main(int argc, char** argv) {
   const auto dirs = desktop::xdg_dirs_from_environment();
   // Info.plist and icon.icns are read here once, for the launcher and the window.
   const desktop::BundleFacts facts = desktop::read_bundle_facts(runtime::bundle_folder(*executable));
+  const auto autostart = desktop::autostart_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
   const auto refresh = [&] {
     if (const Status refreshed = runtime::refresh_launcher(*executable, facts, *config, dirs); !refreshed) {
       vellmark::say_line({"Failed to register the app with the desktop: ", refreshed.error()});
     }
-    const auto autostart = desktop::autostart_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
     if (const Status kept = runtime::refresh_autostart(*executable, facts, *config, autostart); !kept) {
       vellmark::say_line({"Failed to keep the app's start at login: ", kept.error()});
     }
@@ -124,10 +124,7 @@ int main(int argc, char** argv) {
     description.page_choices = runtime::page_choices(data, settings);
     description.session = runtime::session_conduct(settings, start->at_login);
     description.settings = runtime::settings_fields(settings);
-    const app_settings::SettingsPlace place{
-        data,          desktop::autostart_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")),
-        facts.bundle,  facts.app_id,
-        config->title, config->url};
+    const app_settings::SettingsPlace place{data, autostart, facts.bundle, facts.app_id, config->title, config->url};
     handlers.on_setting_changed = [place, name = config->title](const std::string& key, const std::string& value) {
       return runtime::change_from_window(place, name, key, value);
     };

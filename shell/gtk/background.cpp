@@ -40,7 +40,7 @@ void GtkApp::keep_running_in_background() {
 void GtkApp::offer_background(GtkWebWindow& window) {
   if (!handlers_.on_background_chosen || description_.session.runs_in_background || background_offered_) return;
   background_offered_ = true;
-  const std::string name = description_.display_name.empty() ? description_.package_name : description_.display_name;
+  const std::string& name = description_.shown_name();
   GtkWidget* bar = gtk_info_bar_new_with_buttons("_Keep running", KeepRunning, "_Not now", NotNow, nullptr);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_QUESTION);
   const std::string question = "Keep " + name + " running after its window is closed, to get its notifications?";

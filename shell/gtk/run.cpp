@@ -121,8 +121,7 @@ Status run(AppDescription description, Handlers handlers) {
   // The window class comes from these; the first must be set before GTK starts.
   if (!id.empty()) g_set_prgname(id.c_str());
   // What the desktop names the program by, in its notifications say.
-  g_set_application_name(
-      (description.display_name.empty() ? description.package_name : description.display_name).c_str());
+  g_set_application_name(description.shown_name().c_str());
   // GTK never sees the command line: arguments change nothing.
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   if (!id.empty()) gdk_set_program_class(id.c_str());

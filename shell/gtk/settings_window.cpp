@@ -92,7 +92,7 @@ void GtkApp::show_settings(GtkWebWindow& window) {
     gtk_window_present(GTK_WINDOW(settings_window_));
     return;
   }
-  const std::string name = description_.display_name.empty() ? description_.package_name : description_.display_name;
+  const std::string& name = description_.shown_name();
   settings_window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* shown = GTK_WINDOW(settings_window_);
   gtk_window_set_title(shown, (name + " Settings").c_str());

@@ -8,21 +8,13 @@
 
 namespace shell::gtk {
 
-namespace {
-
-std::string shown_name(const AppDescription& description) {
-  return description.display_name.empty() ? description.package_name : description.display_name;
-}
-
-}  // namespace
-
 StatusIcon::StatusIcon(GtkApp& app) : app_(app) {
   const AppDescription& description = app.description();
   // The icon as the launcher entry installed it in the icon theme, under the
   // app's id; the id also tells the host this item from other programs'.
   indicator_.reset(app_indicator_new(description.application_id.c_str(), description.application_id.c_str(),
                                      APP_INDICATOR_CATEGORY_COMMUNICATIONS));
-  const std::string name = shown_name(description);
+  const std::string& name = description.shown_name();
   app_indicator_set_title(indicator_.get(), name.c_str());
 
   GtkWidget* menu = gtk_menu_new();

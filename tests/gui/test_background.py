@@ -50,6 +50,15 @@ class TrayHost:
 class BackgroundCase(SiteAppCase):
     PAGES = {"/": ASKING}
     DESKTOP = True
+    # A panel's status-icon watcher on the class's bus (cls.host).
+    TRAY = False
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if cls.TRAY:
+            cls.host = TrayHost(cls.bus)
+            cls.addClassCleanup(cls.host.close)
 
     def allow_notifications(self):
         """As a user did in an earlier run."""
@@ -114,11 +123,7 @@ class ClosingHides(BackgroundCase):
 
 class StatusIcon(BackgroundCase):
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.host = TrayHost(cls.bus)
-        cls.addClassCleanup(cls.host.close)
+    TRAY = True
 
     def test_the_icon_shows_the_count_and_its_menu_shows_or_quits(self):
         self.keep_settings(["background=on"])
@@ -186,11 +191,7 @@ class QuitAsksThePage(BackgroundCase):
     PAGES = {"/": NOTEBOOK, "/typed": PLAIN}
     WINDOW_MANAGER = True
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.host = TrayHost(cls.bus)
-        cls.addClassCleanup(cls.host.close)
+    TRAY = True
 
     def test_stay_keeps_it_running_and_leave_ends_it(self):
         self.keep_settings(["background=on"])

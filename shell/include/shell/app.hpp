@@ -164,6 +164,7 @@ struct AppDescription {
   // The name the desktop shows for the program (in notifications, say);
   // the package name when empty.
   std::string display_name;
+  const std::string& shown_name() const { return display_name.empty() ? package_name : display_name; }
   std::string version;
   // The program's identity on the desktop, a valid D-Bus name: it is the
   // window class, and one process runs per id — a second start brings the
