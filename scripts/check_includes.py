@@ -59,8 +59,24 @@ def sources():
 INCLUDE_ROOTS = [os.path.normpath(os.path.join(folder, "include")) for folder, dirs, _ in walk() if "include" in dirs]
 
 
-def resolve(including, spelled):
-    """The repository path of a quoted include, or None (a generated header)."""
+def by_suffix(files):
+    """Each source file under every tail of its path ("a/b/c.hpp": "c.hpp",
+    "b/c.hpp", ...): a quoted include found through a target's include
+    folders is spelled by such a tail."""
+    index = {}
+    for path in files:
+        parts = path.split(os.sep)
+        for start in range(len(parts)):
+            index.setdefault("/".join(parts[start:]), []).append(path)
+    return index
+
+
+def resolve(including, spelled, suffixes):
+    """The repository paths a quoted include may name: the one the compiler
+    finds beside the file or in the public include folders, else every file
+    whose path ends in the spelling (a target's own include folders: all
+    are followed, so no rule is passed by a header found that way); empty
+    for a generated header."""
     folder = os.path.dirname(including)
     candidates = []
     while True:
@@ -72,12 +88,13 @@ def resolve(including, spelled):
     for candidate in candidates:
         path = os.path.normpath(candidate)
         if os.path.isfile(os.path.join(ROOT, path)):
-            return path
-    return None
+            return [path]
+    return suffixes.get(os.path.normpath(spelled), [])
 
 
 def include_graph(files):
     graph = {}
+    suffixes = by_suffix(files)
     for path in files:
         with open(os.path.join(ROOT, path), encoding="utf-8") as source:
             text = source.read()
@@ -88,8 +105,8 @@ def include_graph(files):
                 continue
             # Not ours (or generated): looked up as the compiler would, on
             # the system's paths, and checked by its spelling.
-            resolved = resolve(path, spelled)
-            edges.append(resolved if resolved else "<" + spelled + ">")
+            resolved = resolve(path, spelled, suffixes)
+            edges += resolved if resolved else ["<" + spelled + ">"]
         graph[path] = edges
     return graph
 

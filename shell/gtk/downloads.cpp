@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "backend.hpp"
+#include "common/ascii_case.hpp"
 #include "download_name.hpp"
 
 namespace shell::gtk {
@@ -188,7 +189,7 @@ class DownloadBar {
     const guint64 announced = webkit_uri_response_get_content_length(response);
     SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
     const char* encoding = headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
-    if (announced == 0 || (encoding && g_ascii_strcasecmp(encoding, "identity") != 0)) return false;
+    if (announced == 0 || (encoding && !vellmark::equal_ignoring_ascii_case(encoding, "identity"))) return false;
     return webkit_download_get_received_data_length(download) < announced;
   }
 
