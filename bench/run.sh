@@ -45,6 +45,10 @@ echo "== launch: maker start, runtime launch and memory (against Chromium and th
 python3 "$HERE/launch/launch_bench.py" "$BUILD" "$WORK/launch.json" --runs "$RUNS" || failed+=(launch)
 
 echo
+echo "== several apps at once: memory (against Chromium apps in one profile and in a profile each)"
+python3 "$HERE/launch/many_apps.py" "$BUILD" --runs 3 --out "$WORK/many_apps.json" || failed+=(many_apps)
+
+echo
 echo "== reader"
 python3 "$HERE/scripts/reader.py" "$BUILD" "$WORK/reader.json" || failed+=(reader)
 

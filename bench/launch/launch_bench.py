@@ -12,8 +12,7 @@ runtime: launch of a hand-made bundle to the site's load event, against
          fixed time after load.
 first launch: the same on a heavier page, each start in a fresh home; the
          runtime's first start is followed by a second in the same home.
-three apps: three different bundles open at once against three Chromium
-         apps: the Pss of all their process trees.
+(Several apps at once: many_apps.py.)
 
 The programs of a figure run on one private Xvfb display, one at a time, in
 alternating order, each with a fresh home folder (and Chromium with a fresh
@@ -297,44 +296,6 @@ def make_app(build_dir, folder, name, url):
     return executable
 
 
-def bench_three_apps(build_dir, runs, xvfb, proxy_env):
-    """Three different site apps open at once against three Chromium apps,
-    each with a profile of its own: the Pss of all their process trees."""
-    site = sites.LoadTimingSite()
-    folder = tempfile.mkdtemp(prefix="vellmark-bench-bundle-")
-    apps = [make_app(build_dir, folder, name, site.url + "/") for name in ("Mail", "News", "Chat")]
-    memory = {"runtime": [], "chromium": []}
-    try:
-        for counted, order in rounds(runs, ["runtime", "chromium"]):
-            for name in order:
-                home = tempfile.mkdtemp(prefix="vellmark-bench-home-")
-                profiles = [tempfile.mkdtemp(prefix="vellmark-bench-chromium-") for _ in apps]
-                launches = []
-                try:
-                    start = time.monotonic()
-                    for index, app in enumerate(apps):
-                        argv = [app] if name == "runtime" else chromium_argv(site.url + "/", profiles[index])
-                        launches.append(Launch(argv, xvfb, proxy_env, home=home))
-                    harness.wait_for(lambda: len([t for t in site.loads if t >= start]) >= len(apps),
-                                     timeout=START_TIMEOUT, what=f"three {name} load events")
-                    time.sleep(MEMORY_DELAY)
-                    kib = sum(tree_pss_kib(launch.process.pid)[0] for launch in launches)
-                finally:
-                    for launch in launches:
-                        launch.stop()
-                    for profile in profiles:
-                        shutil.rmtree(profile, ignore_errors=True)
-                    shutil.rmtree(home, ignore_errors=True)
-                if counted:
-                    memory[name].append(kib)
-                print(f"  three apps   {name:9s} {kib / 1024:7.1f} MiB Pss{'' if counted else '  (warm-up)'}",
-                      flush=True)
-    finally:
-        site.close()
-        shutil.rmtree(folder, ignore_errors=True)
-    return memory
-
-
 SITE_PROGRAMS = ["runtime", "chromium", "engine"]
 
 
@@ -483,8 +444,6 @@ def main():
             print("runtime launch with a warm data folder (second start against first), and the first launch "
                   "against its peers", flush=True)
             warm, fetched, peers, peers_fetched = bench_warm_launch(build_dir, args.runs, xvfb, proxy_env)
-            print("three different apps at once: memory", flush=True)
-            three = bench_three_apps(build_dir, args.runs, xvfb, proxy_env)
         finally:
             scr.close()
 
@@ -495,9 +454,6 @@ def main():
     result["runtime_memory"] = {
         "samples_kib": memory, "median_kib": {k: statistics.median(v) for k, v in memory.items()},
         "processes": processes, "delay_s": MEMORY_DELAY}
-    result["three_apps_memory"] = {
-        "samples_kib": three, "median_kib": {k: statistics.median(v) for k, v in three.items()},
-        "delay_s": MEMORY_DELAY}
     result["warm_launch"] = {
         "samples_s": warm, "median_s": {k: statistics.median(v) for k, v in warm.items()},
         "assets_fetched": fetched, "asset_delay_s": sites.HeavySite.DELAY_S}

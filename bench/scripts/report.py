@@ -23,7 +23,9 @@ MAKER_START_TARGETS = {"chromium": 0.6}
 RUNTIME_LAUNCH_TARGETS = {"chromium": 0.6, "engine": 0.7}
 FIRST_LAUNCH_TARGETS = {"chromium": 0.6}
 RUNTIME_MEMORY_TARGETS = {"engine": 1.0, "chromium": 0.6}
-THREE_APPS_TARGETS = {"chromium": 0.6}
+# Several apps at once: the largest ratio to each Chromium way of running apps, by number of apps.
+MANY_APPS_TARGETS = {1: {"chromium-profile": 0.6}, 3: {"chromium-profiles": 0.6}, 10: {"chromium-profile": 1.0}}
+MANY_APPS_PEERS = {"chromium-profile": "Chromium, one profile", "chromium-profiles": "Chromium, a profile per app"}
 READER_TARGET_MB_S = 300
 # The reader's own buffer is 8 KiB; a megabyte covers allocator noise.
 READER_GROWTH_SLACK_KIB = 1024
@@ -95,6 +97,39 @@ def peer_row(figure, medians, ours, show, targets, note=""):
     return row, line
 
 
+def many_apps_section(many, summary):
+    """The table of several apps at once: ours and each Chromium way of running apps, by number of apps."""
+    if not many:
+        summary.append("several apps NOT RUN")
+        return ["", "## Several apps at once", "", "Not run."]
+    medians = {program: {int(count): kib for count, kib in by_count.items()}
+               for program, by_count in many["median_kib"].items()}
+    peers = [peer for peer in MANY_APPS_PEERS if peer in medians]
+    lines = ["", "## Several apps at once", "",
+             f"Pss of every process {many['settle_s']:.0f} s after the last app's load event, each app on a site of "
+             f"its own; median of {many['runs']} runs.", "",
+             "| Apps | Ours | " + " | ".join(MANY_APPS_PEERS[p] for p in peers) + " | Ratio | Target | Result |",
+             "|---" * (len(peers) + 5) + "|"]
+    for count in sorted(medians["runtime"]):
+        mine = medians["runtime"][count]
+        ratios = {peer: mine / medians[peer][count] for peer in peers if medians[peer].get(count)}
+        targets = MANY_APPS_TARGETS.get(count, {})
+        judged = {peer: ratios[peer] <= limit for peer, limit in targets.items() if peer in ratios}
+        result = "; ".join(f"{verdict(ok)} ({MANY_APPS_PEERS[peer].split(', ')[1]})" for peer, ok in judged.items())
+        target = "; ".join(f"≤ {limit}× {MANY_APPS_PEERS[peer]}" for peer, limit in targets.items())
+        lines.append(f"| {count} | {mib(mine)} | " + " | ".join(mib(medians[p][count]) for p in peers) + " | " +
+                     "; ".join(f"{ratios[p]:.2f} ({MANY_APPS_PEERS[p].split(', ')[1]})" for p in peers if p in ratios) +
+                     f" | {target} | {result} |")
+        summary.append(f"{count:2d} apps at once  {mib(mine)}; " + "; ".join(
+            f"{MANY_APPS_PEERS[p]} {mib(medians[p][count])} ({ratios[p]:.2f}×)" for p in peers if p in ratios))
+    lines += ["", "The largest count by kind of process (Pss / private MiB, processes), from the last run:"]
+    for program, kinds in many.get("breakdown_kib", {}).items():
+        parts = ", ".join(f"{kind} {pss / 1024:.0f} / {private / 1024:.0f} ({n})"
+                          for kind, (pss, private, n) in sorted(kinds.items(), key=lambda item: -item[1][0]))
+        lines.append(f"- {'ours' if program == 'runtime' else MANY_APPS_PEERS[program]}: {parts}")
+    return lines
+
+
 def size_sections(path):
     try:
         out = subprocess.run(["size", "-A", path], capture_output=True, text=True, check=True).stdout
@@ -121,6 +156,7 @@ def main():
     args = parser.parse_args()
 
     launch = load(os.path.join(args.work_dir, "launch.json"))
+    many = load(os.path.join(args.work_dir, "many_apps.json"))
     reader = load(os.path.join(args.work_dir, "reader.json"))
     template = os.path.join(args.work_dir, "VellmarkApp.template")
     size = os.path.getsize(template) if os.path.isfile(template) else None
@@ -173,16 +209,6 @@ def main():
         details.append("- Runtime memory samples (MiB): " + "; ".join(
             f"{PEERS.get(name, name)} {samples(values, 'kib')} in up to {max(mem['processes'][name])} processes"
             for name, values in mem["samples_kib"].items()))
-
-        three = launch.get("three_apps_memory")
-        if three:
-            row, line = peer_row(f"Three different apps at once: Pss of all process trees {three['delay_s']:.0f} s "
-                                 "after load", three["median_kib"], "runtime", mib, THREE_APPS_TARGETS,
-                                 " (three profiles)")
-            rows.append(row)
-            summary.append("three apps       " + line)
-            details.append("- Three-app memory samples (MiB): " +
-                           sample_text(three["samples_kib"], "runtime", "kib"))
 
         warm = launch.get("warm_launch")
         if warm:
@@ -263,12 +289,10 @@ def main():
     ]
     lines += ["| " + " | ".join(row) + " |" for row in rows]
     lines += ["", *details]
+    lines += many_apps_section(many, summary)
     if launch:
-        lines += ["", "The engine's own browser does not take part in three apps at once: three of its windows are",
-                  "three independent process trees, as ours are, so the single-app memory row already gives the",
-                  "engine's floor per app, and that figure's target is against Chromium only. Nor in the warm launch,",
-                  "which compares the runtime with itself. The runtime's first-launch samples are the first starts of",
-                  "the warm-launch rounds."]
+        lines += ["", "The engine's own browser does not take part in the warm launch, which compares the runtime",
+                  "with itself. The runtime's first-launch samples are the first starts of the warm-launch rounds."]
     if args.failed:
         lines += ["", "Failed in this run: " + ", ".join(args.failed) + "."]
     create_readme = os.path.join(os.path.dirname(os.path.abspath(args.readme)), "create", "README.md")
@@ -314,10 +338,14 @@ was started. Two seconds after the load event the proportional set size (`Pss` i
 summed over the program's process and all its descendants (for the runtime and the engine's browser their web
 and network processes, for Chromium its zygotes, renderers, GPU and utility processes).
 
-**Three apps at once** (`launch/launch_bench.py`). Three bundles with identities of their own (`Mail`, `News`,
-`Chat`: each its own process and data folder) are started one right after another in one home folder, against
-three `chromium --app=` windows each with its own `--user-data-dir`. Two seconds after the third load event the
-Pss of all three process trees is summed.
+**Several apps at once** (`launch/many_apps.py`). 1, 3, 5 and 10 apps, each on a site of its own (a server per
+app on 127.0.0.1, a port each, so an origin each) serving a page of 2,000 table rows whose load handler fetches
+`/loaded`. Ours: bundles with identities of their own (`Mail`, `Chat`, `Calendar`, ...: each its own process and
+data folder) started one right after another in one home folder. Chromium as installed apps run: one profile,
+the first `chromium --app=` started and loaded, then one more `--app=` window of the same profile per app (each
+hands its window to the running browser, which adds a renderer). And Chromium with a `--user-data-dir` of its own
+per app, each a browser of its own. Three seconds after the last load event the Pss of every process of every app
+is summed. The breakdown names each process by its kind: ours by its name, Chromium's by its `--type=`.
 
 **Warm launch** (`launch/launch_bench.py`). The same hand-made bundle on a page that loads a 300 KB script and a
 100 KB style sheet, each served with `Cache-Control: public, max-age=3600` after an 80 ms delay like that of a
