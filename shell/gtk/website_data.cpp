@@ -12,17 +12,42 @@ namespace shell::gtk {
 
 namespace {
 
+// Left to itself the engine lets a page's process grow to a third of 3 GiB
+// before it gives anything back, and a site app runs all day: a page that
+// churns through memory keeps its high-water mark. The engine checks every
+// 30 s: past the first share of this limit it drops its caches and hands
+// freed memory back to the system, which costs a page next to nothing; past
+// the second it also throws away compiled script and collects garbage, which
+// a busy page would feel every 30 s, so only a process far larger than a
+// site app's needs it. No process is ever killed for its size.
+constexpr guint page_memory_limit_mib = 1024;
+constexpr double release_caches_share = 0.06;  // about 60 MiB
+constexpr double collect_garbage_share = 0.5;
+
+GObjectPtr<WebKitWebContext> new_context(WebKitWebsiteDataManager* manager) {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, page_memory_limit_mib);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, release_caches_share);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, collect_garbage_share);
+  GObjectPtr<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT,               //
+                                                                       "website-data-manager", manager,       //
+                                                                       "memory-pressure-settings", pressure,  //
+                                                                       nullptr)));
+  webkit_memory_pressure_settings_free(pressure);
+  return context;
+}
+
 // Each page's process runs shut in by the engine's sandbox, which shows it
 // none of the user's files: a flaw in the engine that a page exploits reaches
 // no further. Before the context starts any process.
-GObjectPtr<WebKitWebContext> sandboxed(WebKitWebContext* context) {
+GObjectPtr<WebKitWebContext> sandboxed(GObjectPtr<WebKitWebContext> context) {
   const SandboxVerdict verdict = probe_sandbox("/", getuid());
   if (verdict.possible) {
-    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   } else {
     vellmark::say_line({"Pages run outside the engine's sandbox: ", verdict.reason});
   }
-  return GObjectPtr<WebKitWebContext>(context);
+  return context;
 }
 
 // The proxy the user chose for the app; the system's otherwise.
@@ -42,7 +67,10 @@ GObjectPtr<WebKitWebContext> with_proxy(GObjectPtr<WebKitWebContext> context, co
 
 GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFolders>& folders,
                                              const PageChoices& choices, bool& takes_writes) {
-  if (!folders) return with_proxy(sandboxed(webkit_web_context_new_ephemeral()), choices);
+  if (!folders) {
+    GObjectPtr<WebKitWebsiteDataManager> in_memory(webkit_website_data_manager_new_ephemeral());
+    return with_proxy(sandboxed(new_context(in_memory.get())), choices);
+  }
   // Private to the user: these hold sign-ins.
   g_mkdir_with_parents(folders->data.c_str(), 0700);
   g_mkdir_with_parents(folders->cache.c_str(), 0700);
@@ -57,7 +85,7 @@ GObjectPtr<WebKitWebContext> web_context_for(const std::optional<WebsiteDataFold
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
                                                (folders->data / cookie_store_file).c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return with_proxy(sandboxed(webkit_web_context_new_with_website_data_manager(manager.get())), choices);
+  return with_proxy(sandboxed(new_context(manager.get())), choices);
 }
 
 }  // namespace shell::gtk
