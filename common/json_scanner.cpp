@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/hex.hpp"
 #include "common/json_number.hpp"
 #include "common/json_string.hpp"
 #include "common/utf8.hpp"
@@ -231,17 +232,9 @@ bool Scanner::read_hex4(unsigned& code) {
     int c = in_.peek();
     if (c < 0) return fail(eof_in_string);
     in_.advance();
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return fail("invalid escape");
-    }
-    code = code * 16 + digit;
+    const int digit = hex_digit(c);
+    if (digit < 0) return fail("invalid escape");
+    code = code * 16 + static_cast<unsigned>(digit);
   }
   return true;
 }

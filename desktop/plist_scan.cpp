@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/hex.hpp"
 #include "common/utf8.hpp"
 
 namespace vellmark::desktop {
@@ -135,16 +136,8 @@ bool decode_reference(std::string_view xml, std::size_t& at, std::string& out) {
   if (digits.empty()) return false;
   std::uint32_t code = 0;
   for (char c : digits) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return false;
-    }
+    const int digit = hex ? hex_digit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+    if (digit < 0) return false;
     code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
     if (code > 0x10ffff) return false;  // also keeps the sum from wrapping
   }

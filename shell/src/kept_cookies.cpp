@@ -37,13 +37,6 @@ void append_field(std::string& out, std::string_view field) {
   }
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::string> decode_field(std::string_view field) {
   std::string out;
   out.reserve(field.size());
@@ -53,7 +46,7 @@ std::optional<std::string> decode_field(std::string_view field) {
       continue;
     }
     if (at + 2 >= field.size()) return std::nullopt;  // cut inside the escape
-    const int high = hex_digit(field[at + 1]), low = hex_digit(field[at + 2]);
+    const int high = vellmark::hex_digit(field[at + 1]), low = vellmark::hex_digit(field[at + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     at += 2;
