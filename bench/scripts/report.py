@@ -303,7 +303,8 @@ def main():
               "[levers.md](levers.md)."]
     soak_readme = os.path.join(os.path.dirname(os.path.abspath(args.readme)), "soak", "README.md")
     if os.path.isfile(soak_readme):
-        lines += ["", "Ten site apps kept busy for half an hour beside ten Chromium apps (run by hand, not by `make bench`):",
+        lines += ["", "Ten site apps kept busy for half an hour beside ten Chromium apps (run by hand, not by "
+                  "`make bench`):",
                   "[soak/README.md](soak/README.md)."]
     lines += ["", METHOD]
     with open(args.readme, "w") as f:
