@@ -19,14 +19,12 @@ process (bench/host/one_host.cpp), each with its own context and data.
 import argparse
 import collections
 import contextlib
-import http.server
 import json
 import os
 import shutil
 import statistics
 import sys
 import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,6 +33,7 @@ sys.path.insert(0, HERE)
 
 import harness  # noqa: E402  (Xvfb)
 import launch_bench  # noqa: E402
+import sites  # noqa: E402
 
 SETTLE_S = 3.0
 NAMES = ["Mail", "Chat", "Calendar", "Notes", "Music", "Tasks", "News", "Photos", "Docs", "Maps"]
@@ -54,52 +53,16 @@ def rows_page(name):
             "</body></html>").encode()
 
 
-class OwnSite:
-    """One app's site: its page, and the moments its load event reported."""
+class OwnSite(sites.LoadTimingSite):
+    """One app's site: its page of rows, and the moments its load event reported."""
 
     def __init__(self, name):
-        self.loads = []
-        body = rows_page(name)
-        site = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def do_GET(self):
-                if self.path.startswith("/loaded"):
-                    site.loads.append(time.monotonic())
-                    payload, kind = b"ok", "text/plain"
-                elif self.path == "/":
-                    payload, kind = body, "text/html; charset=utf-8"
-                else:
-                    self.send_error(404)
-                    return
-                self.send_response(200)
-                self.send_header("Content-Type", kind)
-                self.send_header("Content-Length", str(len(payload)))
-                self.send_header("Cache-Control", "no-store")
-                self.end_headers()
-                self.wfile.write(payload)
-
-            def log_message(self, *args):
-                pass
-
-        class Server(http.server.ThreadingHTTPServer):
-            daemon_threads = True
-
-            def handle_error(self, request, client_address):
-                pass  # programs are ended with SIGKILL, connections still open
-
-        self.server = Server(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.PAGE = rows_page(name)
+        super().__init__()
+        self.url += "/"
 
     def loaded_since(self, moment):
         return any(t >= moment for t in self.loads)
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
 
 
 def process_kind(pid):
@@ -149,8 +112,8 @@ def start_apps(program, count, sites, build_dir, folder, xvfb, env, runtime):
     home = tempfile.mkdtemp(prefix="vellmark-bench-home-")
     folders = [home]
     launches = []
-    shared_profile = tempfile.mkdtemp(prefix="vellmark-bench-chromium-")
-    folders.append(shared_profile)
+    # Chromium's one profile, inside the home that goes with the group.
+    shared_profile = os.path.join(home, "chromium-profile")
     if program == ONE_HOST:
         host = os.path.join(build_dir, "bench", "host", "one_host_bench")
         argv = [host, os.path.join(home, "apps"), *(site.url for site in sites[:count])]
